@@ -1,0 +1,316 @@
+// The engine link: one TCP connection to an AGW packet engine, the frames that cross it, and the
+// AX.25 codec routines that work on what it carries.
+//
+// Engine frame: a 36-byte header, then exactly DataLen bytes of data (any byte values).
+//
+//   offset size field                     offset size field
+//   0      1    port (radio port - 1)     8      10   From, NUL padded
+//   1      3    reserved                  18     10   To, NUL padded
+//   4      1    data kind (ASCII letter)  28     2    data length, little-endian
+//   5      1    reserved                  30     2    upper half of the length (ignored)
+//   6      1    PID                       32     4    reserved
+//   7      1    reserved
+//
+// Kinds written: G R k m H g y X x C v c d D M V K.   Kinds acted on: G g H R y X x C d D U I S T K.
+// Data longer than 255 bytes goes out as a run of 255-byte frames and a shorter last one, except K,
+// which is never split.
+//
+// Port numbers are the link's own, from 1; the header carries them from 0. Port 0 means no port.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "ravelin/DiagLog.h"
+#include "ravelin/framework/ClientSocket.h"
+#include "ravelin/framework/Timer.h"
+
+namespace ravelin {
+
+inline constexpr std::size_t AGW_HEADER_SIZE = 36;
+inline constexpr std::size_t MAXFRAME = 256;     // one frame carries at most MAXFRAME - 1 data bytes
+inline constexpr std::size_t MAX_PORTS = 16;     // records in the port table
+inline constexpr std::size_t HEARD_SLOTS = 20;   // heard lines per port
+inline constexpr std::size_t MAX_DATA_LEN = 65535;
+
+// One engine frame header, decoded. Port is as on the wire (0-based).
+struct AGWCB {
+  std::uint8_t Port = 0;
+  char DataKind = 0;
+  std::uint8_t PID = 0;
+  std::string From;  // up to the first NUL, at most 10 characters
+  std::string To;
+  std::uint32_t DataLen = 0;  // bytes 28 and 29 only
+};
+
+// Builds a 36-byte header. dwPort is the link's 1-based port (0 stays 0); From and To are cut to 10
+// characters and NUL padded; DataLen is written to bytes 28 and 29.
+std::string EncodeAGWHeader(std::uint32_t dwPort, char cDataKind, std::uint8_t bPid,
+                            const std::string& szFrom, const std::string& szTo, std::uint32_t DataLen);
+// Decodes the first 36 bytes of Header (which must hold at least that many).
+AGWCB DecodeAGWHeader(std::string_view Header);
+
+// Port control block: what the engine reported about one radio port.
+struct PCB {
+  std::string PortName;
+  std::uint8_t PortOn = 0;
+  std::uint8_t OnAirBaud = 0;
+  std::uint8_t TrafficLevel = 0;
+  std::uint8_t TxDelay = 0;
+  std::uint8_t TxTail = 0;
+  std::uint8_t Persist = 0;
+  std::uint8_t SlotTime = 0;
+  std::uint8_t MaxFrame = 0;
+  std::uint8_t AX25Channel = 0;
+  std::int32_t HowManyBytes = 0;
+  std::int32_t Frames = 0;
+  std::array<std::string, HEARD_SLOTS> HeardList;
+};
+
+// Raised by TL2::GetSSID for an SSID text that is not a number.
+class ESSIDError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// Events of the link; Sender is always the link.
+using TOnCreate = std::function<void(TObject* Sender)>;
+using TOnDestroy = std::function<void(TObject* Sender)>;
+using TOnMyConnect = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                                        const std::string& szMessage)>;
+using TOnHisConnect = TOnMyConnect;
+using TOnConnect = TOnMyConnect;
+using TOnRetryOut = TOnMyConnect;
+using TOnMyDisconnect = TOnMyConnect;
+using TOnHisDisconnect = TOnMyConnect;
+using TOnDisconnect = TOnMyConnect;
+using TOnConnectExt = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                                         const std::string& szTo, const std::string& szMessage)>;
+using TOnDisconnectExt = TOnConnectExt;
+using TOnRead = std::function<void(TObject* Sender, std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
+                                   const std::string& szFrom, const std::string& szTo, const std::string& szData)>;
+using TOnAGWUp = std::function<void(TObject* Sender)>;
+using TOnAGWDown = TOnAGWUp;
+using TOnAGWError = TOnAGWUp;
+using TOnRegister =
+    std::function<void(TObject* Sender, const std::string& szCall, const std::string& szRegister)>;
+using TOnUnRegister = TOnRegister;
+using TOnIFrame = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                                     const std::string& szTo, const std::string& szVia, const std::string& szType,
+                                     const std::string& szPid, std::uint32_t iNR, std::uint32_t iNS,
+                                     std::uint32_t iLen, const std::string& szInfo)>;
+using TOnUIFrame = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                                      const std::string& szTo, const std::string& szVia, const std::string& szType,
+                                      const std::string& szPid, std::uint32_t iLen, const std::string& szInfo)>;
+using TOnSFrame = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                                     const std::string& szTo, const std::string& szVia, const std::string& SzType,
+                                     std::uint32_t iNS)>;
+using TOnMonitor = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                                      const std::string& szTo, std::uint8_t bPid, const std::string& szType)>;
+using TOnKissAfter = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                                        const std::string& szTo, const std::string& szVia, std::uint8_t bPid,
+                                        const std::string& szInfo)>;
+using TOnKissBefore = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szData)>;
+using TOnVersion = std::function<void(TObject* Sender, std::uint32_t dwHigh, std::uint32_t dwLow)>;
+using TOnPort = std::function<void(TObject* Sender)>;
+using TOnParameter = TOnPort;
+using TOnPortFrames = std::function<void(TObject* Sender, std::uint32_t dwPort, std::uint32_t dwFrames)>;
+using TOnData = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                                   const std::string& szTo, std::uint8_t bPid, const std::string& szData)>;
+using TOnDataUI = TOnData;
+
+class TL2 : public TDiagnostic {
+ public:
+  // Neither argument changes the link; they are kept for callers written against that shape.
+  explicit TL2(TObject* AOwner = nullptr, const std::string& AText = "");
+  ~TL2() override;
+
+  std::string ClassName() const override { return "TL2"; }
+
+  // ---- properties ---------------------------------------------------------------------------
+  const std::string& IPAddress() const { return FIPAddress; }
+  void SetAddress(const std::string& Value);
+  std::uint32_t TCPPort() const { return FTCPPort; }
+  void SetPort(std::uint32_t Value);
+  const std::string& CallSign() const { return FCallSign; }
+  void SetCallSign(const std::string& Value);
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  bool Register() const { return FRegister; }
+  void SetRegister(bool Value);
+  const std::string& Monitor() const { return FMonitor; }
+  void SetMonitor(const std::string& Value);
+  bool KISS = false;
+  bool Heard = false;
+  std::string HiddenTo;
+  std::int32_t VersionHigh() const { return FVersionHigh; }
+  std::int32_t VersionLow() const { return FVersionLow; }
+  std::int32_t PortMax = MAX_PORTS;
+  bool LoopBack() const { return FLoopBack; }
+  std::int32_t LoopBackPort() const { return FLoopBackPort; }
+  // DEBUG, TRACE, LogFileName come from TDiagnostic.
+
+  // ---- events, in declaration order -----------------------------------------------------------
+  TOnCreate OnCreate;
+  TOnDestroy OnDestroy;
+  TOnMyConnect OnMyConnect;
+  TOnHisConnect OnHisConnect;
+  TOnConnect OnConnect;
+  TOnRetryOut OnRetryOut;
+  TOnMyDisconnect OnMyDisconnect;
+  TOnHisDisconnect OnHisDisconnect;
+  TOnDisconnect OnDisconnect;
+  TOnConnectExt OnConnectExt;
+  TOnDisconnectExt OnDisconnectExt;
+  TOnRead OnRead;
+  TOnAGWUp OnAGWUp;
+  TOnAGWDown OnAGWDown;
+  TOnAGWError OnAGWError;
+  TOnRegister OnRegister;
+  TOnUnRegister OnUnRegister;
+  TOnIFrame OnIFrame;
+  TOnUIFrame OnUIFrame;
+  TOnSFrame OnSFrame;
+  TOnMonitor OnMonitor;
+  TOnKissAfter OnKissAfter;  // declared for callers; the link never fires it
+  TOnKissBefore OnKissBefore;
+  TOnVersion OnVersion;
+  TOnPort OnPort;
+  TOnParameter OnParameter;
+  TOnPortFrames OnPortFrames;
+  TOnData OnData;
+  TOnDataUI OnDataUI;
+
+  // ---- lifecycle and transport ----------------------------------------------------------------
+  void CleanUp();
+  void Open();
+  void Close();
+  // The one entry of every request; true when the frame went to Send. dwLen is not used: the
+  // length of szData is.
+  bool Write(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
+             const std::string& szTo, std::uint32_t dwLen, const std::string& szData);
+  bool Send(TClientSocket* Socket, std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
+            const std::string& szFrom, const std::string& szTo, std::uint32_t dwLen, const std::string& szData);
+  // Hands bytes to the socket; false when there is no connection.
+  bool SendAGW(const std::string& Bytes);
+  // Appends received bytes and dispatches every whole frame; false only after a caught exception or
+  // while a data part is incomplete.
+  bool Store(const std::string& Bytes);
+  bool FragFrame();
+  // Socket notifications.
+  void AGWConnect(TObject* Sender);
+  void AGWRead(TObject* Sender);
+  void AGWDisc(TObject* Sender);
+  void AGWError(TObject* Sender, TErrorEvent ErrorEvent, int& ErrorCode);
+
+  // ---- inbound dispatch -----------------------------------------------------------------------
+  void Decode(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
+              const std::string& szTo, std::uint32_t dwLen, const std::string& szData);
+
+  // ---- port, parameter and heard tables (ports from 1) ----------------------------------------
+  void ParsePort(const std::string& szData);
+  void OnPortsTick(TObject* Sender);
+  void ParseParam(std::uint32_t dwPort, const std::string& szData);
+  void ParseHeard(std::uint32_t dwPort, const std::string& szData);
+  bool HaveHeard(std::uint32_t dwPort, const std::string& szCall);
+  std::string GetPort(std::uint32_t dwPort);
+  std::string ListPort();
+  std::string ListHeard(std::uint32_t dwPort);
+  std::string ListParm(std::uint32_t dwPort);
+  // The record of port 1 to 16; std::out_of_range otherwise.
+  const PCB& PortRecord(std::uint32_t dwPort) const { return FPorts.at(dwPort - 1); }
+  bool PortsTimerRunning() const { return FPortsTimer != nullptr && FPortsTimer->Enabled(); }
+
+  // ---- outbound requests; true when the frame was written ---------------------------------------
+  bool SendData(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szTo, const std::string& szData);
+  bool SendDataExt(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom, const std::string& szTo,
+                   const std::string& szData);
+  // Sender is the link to write through; callers pass the link itself.
+  bool SendUNPROTO(TObject* Sender, std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom,
+                   const std::string& szTo, const std::string& szVia, const std::string& szData);
+  bool SendKiss(std::uint32_t dwPort, const std::string& szData);
+  bool BroadCast(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szTo, const std::string& szUnused,
+                 const std::string& szData);
+  bool Connect(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szTo, const std::string& szVia);
+  bool ConnectExt(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom, const std::string& szTo,
+                  const std::string& szVia);
+  bool Disconnect(std::uint32_t dwPort, const std::string& szTo);
+  bool DisconnectExt(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo);
+  bool AGWRegister(const std::string& szCall);
+  bool AGWUnRegister(const std::string& szCall);
+
+  // ---- callsign and address-field codec ---------------------------------------------------------
+  std::string XCallSign(const std::string& szCall);
+  std::string FCallSign(const std::string& szField);
+  std::string XlatSSID(const std::string& szCall);
+  // Throws ESSIDError when the SSID text is not a number.
+  std::string GetSSID(const std::string& szCall);
+
+  // ---- KISS and AX.25 frame decoder. Position counts from 1, as in the frame tables. -------------
+  void KissDecode(const std::string& Frame, std::string& From, std::string& To, std::string& Via, char& Kind,
+                  std::uint8_t& NR, std::uint8_t& NS, std::string& FrameType, bool& PF, std::uint8_t& Pid,
+                  std::uint32_t& InfoLen, std::string& Info);
+  void KissHeader(const std::string& Frame, std::uint32_t& Position, std::string& From, std::string& To,
+                  std::string& Via);
+  void KISSCtl(char Control, std::string& FrameType, std::uint8_t& NR, std::uint8_t& NS, bool& PF);
+  std::uint8_t KissCmdRsp(const std::string& Frame);
+  void RawDecode(const std::string& Frame, std::string& From, std::string& To, std::string& Via, char& Kind,
+                 char& Pid, std::uint32_t& InfoLen, std::string& Info);
+  void L2BroadCast(std::uint8_t Pid, const std::string& To, const std::string& Second, const std::string& Data);
+
+  // ---- monitor header parser ----------------------------------------------------------------------
+  bool GetHeader(const std::string& Text, std::string& Port, std::string& From, std::string& To,
+                 std::string& Via, std::string& FrameType, std::string& Pid, std::int32_t& NR,
+                 std::int32_t& NS, std::uint32_t& Len, std::string& Info);
+  std::string FormatVIA(const std::string& Digipeaters);
+
+  // Bytes received and not yet consumed, and whether a data part is awaited (for tests).
+  std::size_t BufferedBytes() const { return FBuffer.size() - FBufferPos; }
+  bool Pending() const { return FPending; }
+
+ private:
+  void ResetReceive();
+  void DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
+                  const std::string& szTo, const std::string& szData);
+  void DecodeConnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
+                     const std::string& szData);
+  void DecodeDisconnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
+                        const std::string& szData);
+  void DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
+                       const std::string& szTo, const std::string& szData);
+  void ClearPorts();
+
+  std::unique_ptr<TClientSocket> FSocket;
+  std::string FIPAddress;
+  std::uint32_t FTCPPort = 8000;
+  std::string FCallSign;
+  // Receive buffer: bytes before FBufferPos are consumed; compacted as frames are taken.
+  std::string FBuffer;
+  std::size_t FBufferPos = 0;
+  bool FPending = false;
+  std::string FFrameData;
+  std::uint32_t FRxPort = 0;
+  std::uint8_t FRxPid = 0;
+  char FRxKind = 0;
+  std::string FRxFrom, FRxTo;
+  std::int32_t FRxLen = 0;
+  bool FActive = false;
+  bool FRegister = false;
+  std::string FMonitor = "N";
+  std::int32_t FVersionHigh = 0;
+  std::int32_t FVersionLow = 0;
+  std::unique_ptr<TTimer> FPortsTimer;
+  bool FLoopBack = false;
+  std::int32_t FLoopBackPort = 0;
+  std::array<PCB, MAX_PORTS> FPorts;
+  // Bumped whenever the receive state is reset, so a dispatch loop notices a handler that closed
+  // or reopened the link under it.
+  std::uint64_t FRxGeneration = 0;
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+}  // namespace ravelin

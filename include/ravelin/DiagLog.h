@@ -1,0 +1,60 @@
+// The diagnostic trace shared by the link, the beacon and the digipeater: dated lines and hex
+// dumps appended to a file, gated by a switch and a level. Nothing is formatted unless the line
+// will be written: callers pass the pieces to Log(), which joins them only when logging is on.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "ravelin/framework/Object.h"
+
+namespace ravelin {
+
+namespace detail {
+inline void AppendPiece(std::string& out, std::string_view s) { out.append(s); }
+inline void AppendPiece(std::string& out, const char* s) { out.append(s); }
+inline void AppendPiece(std::string& out, const std::string& s) { out.append(s); }
+inline void AppendPiece(std::string& out, char c) { out.push_back(c); }
+template <class T>
+  requires(std::integral<T> && !std::same_as<T, char> && !std::same_as<T, bool>)
+void AppendPiece(std::string& out, T v) {
+  out.append(std::to_string(v));
+}
+}  // namespace detail
+
+// Joins texts, characters and decimal numbers (bytes print as numbers, chars as characters).
+template <class... Parts>
+std::string Concat(const Parts&... parts) {
+  std::string out;
+  (detail::AppendPiece(out, parts), ...);
+  return out;
+}
+
+// "date time" in the host's short date and long time formats.
+std::string LogTimestamp();
+// Appends lines to a file, creating it when missing and never truncating it; false when the file
+// could not be opened or written. Never throws.
+bool AppendLogLines(const std::string& FileName, const std::string* Lines, std::size_t Count);
+
+// Base of the classes that keep their own trace file.
+class TDiagnostic : public TObject {
+ public:
+  std::string DEBUG;       // logging happens only when this is exactly "YES"
+  std::int32_t TRACE = 1;  // highest level written
+  std::string LogFileName;
+
+  bool LogEnabled(std::uint8_t Level) const { return Level <= TRACE && DEBUG == "YES"; }
+
+  void PutLog(std::uint8_t Level, const std::string& Message);
+  void DumpHex(std::uint8_t Level, std::string_view Data);
+
+  template <class... Parts>
+  void Log(std::uint8_t Level, const Parts&... parts) {
+    if (LogEnabled(Level)) PutLog(Level, Concat(parts...));
+  }
+};
+
+}  // namespace ravelin

@@ -1,0 +1,60 @@
+// An asynchronous TCP client with the classic component's shape: set Address and Port, Open, and
+// hear back through OnConnect, OnRead, OnDisconnect and OnError, always on the loop thread.
+//
+// - OnConnect: the connection is up (Active() is true from here on).
+// - OnRead: bytes arrived; ReceiveText() hands over everything received and not yet read.
+// - OnDisconnect: the peer closed the connection, or Close() ended an established one.
+// - OnError: connecting, sending or receiving failed (refused, reset, unreachable). The socket is
+//   closed before the handler runs. The handler may set ErrorCode to 0 to say it dealt with the
+//   error; an error left unabsorbed is reported on standard error.
+// Any handler may close, reopen or destroy the socket.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ravelin/framework/Object.h"
+
+namespace ravelin {
+
+enum class TErrorEvent { eeGeneral, eeSend, eeReceive, eeConnect, eeDisconnect };
+
+const char* ErrorEventName(TErrorEvent Event);
+
+class TClientSocket : public TObject {
+ public:
+  explicit TClientSocket(TObject* AOwner = nullptr);
+  ~TClientSocket() override;
+
+  std::string ClassName() const override { return "TClientSocket"; }
+
+  std::string Address;
+  std::uint32_t Port = 0;
+
+  void Open();
+  void Close();
+  // True while the connection is established.
+  bool Active() const;
+  // True between Open() and the connection (or its failure).
+  bool Connecting() const;
+
+  // Queues bytes for sending, in order; false (nothing queued) when not connected.
+  bool SendText(const std::string& Bytes);
+  // Everything received and not yet read.
+  std::string ReceiveText();
+  std::size_t ReceiveLength() const;
+
+  std::function<void(TObject* Sender)> OnConnect;
+  std::function<void(TObject* Sender)> OnRead;
+  std::function<void(TObject* Sender)> OnDisconnect;
+  std::function<void(TObject* Sender, TErrorEvent Event, int& ErrorCode)> OnError;
+
+  struct Impl;
+
+ private:
+  std::shared_ptr<Impl> FImpl;
+};
+
+}  // namespace ravelin

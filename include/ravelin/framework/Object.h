@@ -1,0 +1,51 @@
+// Root of the object model: everything the package creates derives from TObject, and components
+// (objects that can own other components and carry a name) derive from TComponent.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ravelin {
+
+class TObject {
+ public:
+  TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  virtual ~TObject() = default;
+
+  // The class name as the class registry and form files know it ("TL2", "TAGWAPI", ...).
+  virtual std::string ClassName() const { return "TObject"; }
+};
+
+// A component is owned by at most one other component, which frees it on destruction.
+// Destroying a component first detaches it from its owner, so either may go first.
+class TComponent : public TObject {
+ public:
+  explicit TComponent(TComponent* AOwner = nullptr);
+  ~TComponent() override;
+
+  std::string ClassName() const override { return "TComponent"; }
+
+  TComponent* Owner() const { return FOwner; }
+  const std::string& Name() const { return FName; }
+  void SetName(const std::string& Value) { FName = Value; }
+
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  TComponent* Components(int Index) const { return FComponents.at(static_cast<std::size_t>(Index)); }
+  TComponent* FindComponent(const std::string& AName) const;
+
+  // Called by the form reader once every property from the file has been assigned.
+  virtual void Loaded() {}
+
+ private:
+  void InsertComponent(TComponent* AComponent);
+  void RemoveComponent(TComponent* AComponent);
+
+  TComponent* FOwner = nullptr;
+  std::string FName;
+  std::vector<TComponent*> FComponents;
+};
+
+}  // namespace ravelin

@@ -1,0 +1,200 @@
+#include "ravelin/framework/ClientSocket.h"
+
+#include <array>
+#include <cstdio>
+#include <deque>
+
+#include "framework/EventLoopImpl.h"
+
+namespace ravelin {
+
+const char* ErrorEventName(TErrorEvent Event) {
+  switch (Event) {
+    case TErrorEvent::eeGeneral: return "general";
+    case TErrorEvent::eeSend: return "send";
+    case TErrorEvent::eeReceive: return "receive";
+    case TErrorEvent::eeConnect: return "connect";
+    case TErrorEvent::eeDisconnect: return "disconnect";
+  }
+  return "general";
+}
+
+// Shared with every pending Asio handler, so that a handler completing after the socket object is
+// gone finds `owner` empty and does nothing.
+struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
+  Impl(EventLoop& l, TClientSocket* o) : loop(l), owner(o), socket(l.Internals().io), resolver(l.Internals().io) {}
+
+  EventLoop& loop;
+  TClientSocket* owner;
+  asio::ip::tcp::socket socket;
+  asio::ip::tcp::resolver resolver;
+  std::uint64_t generation = 0;  // bumped by every Open and Close; stale completions are ignored
+  bool connecting = false;
+  bool connected = false;
+  std::string received;
+  std::deque<std::string> outgoing;
+  bool writing = false;
+  std::array<char, 65536> chunk{};
+
+  asio::io_context& io() { return loop.Internals().io; }
+
+  void Shut() {
+    asio::error_code ignored;
+    resolver.cancel();
+    if (socket.is_open()) {
+      socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+      socket.close(ignored);
+    }
+    ++generation;
+    connecting = false;
+    connected = false;
+    writing = false;
+    outgoing.clear();
+  }
+
+  // Fires an event; the handler may destroy the owner, which the caller learns from `owner`.
+  void Fire(const std::function<void(TObject*)>& event) {
+    if (owner == nullptr || !event) return;
+    auto handler = event;  // the handler may destroy the owner, and with it `event`
+    TObject* sender = owner;
+    loop.Guard([&] { handler(sender); });
+  }
+
+  void Fail(TErrorEvent kind, const asio::error_code& ec) {
+    Shut();
+    if (owner == nullptr) return;
+    int code = ec.value() != 0 ? ec.value() : -1;
+    if (owner->OnError) {
+      auto self = shared_from_this();
+      auto handler = owner->OnError;
+      TObject* sender = owner;
+      loop.Guard([&] { handler(sender, kind, code); });
+      if (self->owner == nullptr) return;
+    }
+    if (code != 0)
+      std::fprintf(stderr, "ravelin: unhandled socket %s error: %s\n", ErrorEventName(kind),
+                   ec.message().c_str());
+  }
+
+  void Connected(std::uint64_t gen) {
+    if (gen != generation || owner == nullptr) return;
+    connecting = false;
+    connected = true;
+    auto self = shared_from_this();
+    Fire(owner->OnConnect);
+    if (self->owner != nullptr && self->connected && self->generation == gen) StartRead(gen);
+  }
+
+  void StartRead(std::uint64_t gen) {
+    socket.async_read_some(asio::buffer(chunk), [self = shared_from_this(), gen](const asio::error_code& ec,
+                                                                                std::size_t n) {
+      if (gen != self->generation || self->owner == nullptr) return;
+      if (n > 0) {
+        self->received.append(self->chunk.data(), n);
+        self->Fire(self->owner->OnRead);
+        if (self->owner == nullptr || gen != self->generation) return;
+      }
+      if (ec == asio::error::eof) {
+        self->Shut();
+        self->Fire(self->owner->OnDisconnect);
+      } else if (ec) {
+        self->Fail(TErrorEvent::eeReceive, ec);
+      } else {
+        self->StartRead(gen);
+      }
+    });
+  }
+
+  void StartWrite(std::uint64_t gen) {
+    if (writing || outgoing.empty()) return;
+    writing = true;
+    asio::async_write(socket, asio::buffer(outgoing.front()),
+                      [self = shared_from_this(), gen](const asio::error_code& ec, std::size_t) {
+                        if (gen != self->generation || self->owner == nullptr) return;
+                        self->writing = false;
+                        if (ec) {
+                          self->Fail(TErrorEvent::eeSend, ec);
+                          return;
+                        }
+                        self->outgoing.pop_front();
+                        self->StartWrite(gen);
+                      });
+  }
+};
+
+TClientSocket::TClientSocket(TObject* /*AOwner*/)
+    : FImpl(std::make_shared<Impl>(EventLoop::Current(), this)) {}
+
+TClientSocket::~TClientSocket() {
+  FImpl->owner = nullptr;
+  FImpl->Shut();
+}
+
+bool TClientSocket::Active() const { return FImpl->connected; }
+bool TClientSocket::Connecting() const { return FImpl->connecting; }
+
+void TClientSocket::Open() {
+  Impl& im = *FImpl;
+  if (im.connected || im.connecting) return;
+  im.Shut();
+  im.received.clear();
+  im.connecting = true;
+  const std::uint64_t gen = im.generation;
+  auto self = FImpl;
+  auto done = [self, gen](const asio::error_code& ec) {
+    if (gen != self->generation || self->owner == nullptr) return;
+    if (ec)
+      self->Fail(TErrorEvent::eeConnect, ec);
+    else
+      self->Connected(gen);
+  };
+  if (Port == 0 || Port > 65535) {
+    asio::post(im.io(), [done] { done(asio::error::invalid_argument); });
+    return;
+  }
+  asio::error_code ec;
+  const auto address = asio::ip::make_address(Address, ec);
+  if (!ec) {
+    // A literal address needs no resolver round trip.
+    im.socket.async_connect(asio::ip::tcp::endpoint(address, static_cast<unsigned short>(Port)), done);
+    return;
+  }
+  im.resolver.async_resolve(Address, std::to_string(Port),
+                            [self, gen, done](const asio::error_code& rec,
+                                              const asio::ip::tcp::resolver::results_type& results) {
+                              if (gen != self->generation || self->owner == nullptr) return;
+                              if (rec) {
+                                self->Fail(TErrorEvent::eeConnect, rec);
+                                return;
+                              }
+                              asio::async_connect(self->socket, results,
+                                                  [done](const asio::error_code& cec,
+                                                         const asio::ip::tcp::endpoint&) { done(cec); });
+                            });
+}
+
+void TClientSocket::Close() {
+  Impl& im = *FImpl;
+  const bool wasConnected = im.connected;
+  im.Shut();
+  if (wasConnected) im.Fire(OnDisconnect);
+}
+
+bool TClientSocket::SendText(const std::string& Bytes) {
+  Impl& im = *FImpl;
+  if (!im.connected) return false;
+  if (Bytes.empty()) return true;
+  im.outgoing.push_back(Bytes);
+  im.StartWrite(im.generation);
+  return true;
+}
+
+std::string TClientSocket::ReceiveText() {
+  std::string out;
+  out.swap(FImpl->received);
+  return out;
+}
+
+std::size_t TClientSocket::ReceiveLength() const { return FImpl->received.size(); }
+
+}  // namespace ravelin

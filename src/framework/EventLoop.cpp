@@ -1,0 +1,150 @@
+#include "ravelin/framework/EventLoop.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "framework/EventLoopImpl.h"
+
+namespace ravelin {
+
+namespace {
+thread_local EventLoop* tCurrent = nullptr;
+}
+
+EventLoop::EventLoop(ClockMode mode) : FImpl(std::make_unique<Impl>(mode)) {
+  FPrevious = tCurrent;
+  tCurrent = this;
+}
+
+EventLoop::~EventLoop() {
+  if (tCurrent == this) tCurrent = FPrevious;
+  FImpl->realTimers.clear();
+  FImpl->virtualTimers.clear();
+  FImpl->work.reset();
+}
+
+EventLoop& EventLoop::Current() {
+  if (tCurrent != nullptr) return *tCurrent;
+  // Created on first use and never destroyed: objects living in static storage may still
+  // refer to it while the program shuts down.
+  thread_local EventLoop* fallback = [] {
+    auto* loop = new EventLoop(ClockMode::Real);
+    tCurrent = loop->FPrevious;  // the fallback never shadows loops created later
+    return loop;
+  }();
+  return *fallback;
+}
+
+EventLoop::ClockMode EventLoop::Mode() const { return FImpl->mode; }
+
+EventLoop::Millis EventLoop::Now() const {
+  if (FImpl->mode == ClockMode::Virtual) return FImpl->virtualNow;
+  return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - FImpl->start);
+}
+
+void EventLoop::Guard(const Task& fn) noexcept {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    ++FImpl->unhandled;
+    std::fprintf(stderr, "ravelin: exception escaped an event handler: %s\n", e.what());
+  } catch (...) {
+    ++FImpl->unhandled;
+    std::fprintf(stderr, "ravelin: exception escaped an event handler\n");
+  }
+}
+
+std::size_t EventLoop::UnhandledExceptions() const { return FImpl->unhandled; }
+
+void EventLoop::Post(Task task) {
+  asio::post(FImpl->io, [this, t = std::move(task)] { Guard(t); });
+}
+
+std::size_t EventLoop::Poll() {
+  FImpl->io.restart();
+  return FImpl->io.poll();
+}
+
+std::size_t EventLoop::RunFor(Millis maxWait) {
+  FImpl->io.restart();
+  return FImpl->io.run_for(maxWait);
+}
+
+void EventLoop::Run() {
+  FImpl->io.restart();
+  FImpl->io.run();
+}
+
+void EventLoop::Stop() { FImpl->io.stop(); }
+
+bool EventLoop::RunUntil(const std::function<bool()>& done, Millis timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  FImpl->io.restart();
+  while (!done()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    const auto left = std::chrono::duration_cast<Millis>(deadline - now);
+    FImpl->io.run_one_for(std::min(left, Millis(20)));
+    if (FImpl->io.stopped()) FImpl->io.restart();
+  }
+  return true;
+}
+
+void EventLoop::Advance(Millis delta) {
+  Impl& im = *FImpl;
+  const Millis target = im.virtualNow + (delta.count() > 0 ? delta : Millis(0));
+  Poll();
+  while (!im.virtualTimers.empty() && im.virtualTimers.begin()->first.at <= target) {
+    auto it = im.virtualTimers.begin();
+    Task fire = std::move(it->second);
+    im.virtualIndex.erase(it->first.id);
+    if (it->first.at > im.virtualNow) im.virtualNow = it->first.at;
+    im.virtualTimers.erase(it);
+    Guard(fire);
+    Poll();
+  }
+  im.virtualNow = target;
+  Poll();
+}
+
+EventLoop::TimerId EventLoop::AddTimer(Millis delay, Task fire) {
+  Impl& im = *FImpl;
+  const TimerId id = im.nextTimer++;
+  if (delay.count() < 0) delay = Millis(0);
+  if (im.mode == ClockMode::Virtual) {
+    Impl::Due due{im.virtualNow + delay, id};
+    im.virtualTimers.emplace(due, std::move(fire));
+    im.virtualIndex.emplace(id, due);
+    return id;
+  }
+  auto timer = std::make_unique<asio::steady_timer>(im.io, delay);
+  timer->async_wait([this, id, f = std::move(fire)](const asio::error_code& ec) {
+    if (ec) return;
+    auto found = FImpl->realTimers.find(id);
+    if (found == FImpl->realTimers.end()) return;
+    // Keep the timer object alive until this handler returns: it is being executed.
+    auto keep = std::move(found->second);
+    FImpl->realTimers.erase(found);
+    Guard(f);
+  });
+  im.realTimers.emplace(id, std::move(timer));
+  return id;
+}
+
+void EventLoop::CancelTimer(TimerId id) {
+  Impl& im = *FImpl;
+  if (auto it = im.virtualIndex.find(id); it != im.virtualIndex.end()) {
+    im.virtualTimers.erase(it->second);
+    im.virtualIndex.erase(it);
+  }
+  if (auto it = im.realTimers.find(id); it != im.realTimers.end()) {
+    it->second->cancel();
+    im.realTimers.erase(it);
+  }
+}
+
+std::size_t EventLoop::PendingTimers() const {
+  return FImpl->virtualTimers.size() + FImpl->realTimers.size();
+}
+
+}  // namespace ravelin

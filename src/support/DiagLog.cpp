@@ -1,0 +1,60 @@
+#include "ravelin/DiagLog.h"
+
+#include <ctime>
+#include <fstream>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+#include "ravelin/HexStr.h"
+
+namespace ravelin {
+
+namespace {
+const std::locale& HostLocale() {
+  static const std::locale loc = [] {
+    try {
+      return std::locale("");
+    } catch (...) {
+      return std::locale::classic();
+    }
+  }();
+  return loc;
+}
+}  // namespace
+
+std::string LogTimestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  std::ostringstream out;
+  out.imbue(HostLocale());
+  out << std::put_time(&parts, "%x %X");
+  return out.str();
+}
+
+bool AppendLogLines(const std::string& FileName, const std::string* Lines, std::size_t Count) {
+  try {
+    std::ofstream file(FileName, std::ios::out | std::ios::app | std::ios::binary);
+    if (!file) return false;
+    for (std::size_t i = 0; i < Count; ++i) file << Lines[i] << '\n';
+    file.close();
+    return !file.fail();
+  } catch (...) {
+    return false;
+  }
+}
+
+void TDiagnostic::PutLog(std::uint8_t Level, const std::string& Message) {
+  if (!LogEnabled(Level)) return;
+  const std::string line = LogTimestamp() + " " + Message;
+  AppendLogLines(LogFileName, &line, 1);
+}
+
+void TDiagnostic::DumpHex(std::uint8_t Level, std::string_view Data) {
+  if (Data.empty() || !LogEnabled(Level)) return;
+  const auto lines = HexDumpLines(Data);
+  AppendLogLines(LogFileName, lines.data(), lines.size());
+}
+
+}  // namespace ravelin
