@@ -13,7 +13,7 @@ set +e
 ctest -j "$jobs" --output-on-failure --timeout 600 > ctest.log 2>&1
 status=$?
 set -e
-grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' ctest.log | tail -n 60
+grep -v -E '^ *Start +[0-9]+:|Test +#[0-9]+: .* Passed' ctest.log | tail -n 60
 # The runner's closing line, whatever happened above.
 grep -E 'tests passed|tests failed' ctest.log | tail -n 1
 exit $status
