@@ -38,7 +38,9 @@ class TComponent : public TObject {
   void SetName(const std::string& Value) { FName = Value; }
 
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
-  TComponent* Components(int Index) const { return FComponents.at(static_cast<std::size_t>(Index)); }
+  TComponent* Components(int Index) const {
+    return FComponents.at(static_cast<std::size_t>(Index));
+  }
   TComponent* FindComponent(const std::string& AName) const;
 
   // True while the form reader assigns properties from a file. Write methods that would open a
