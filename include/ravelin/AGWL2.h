@@ -136,7 +136,7 @@ class TL2 : public TDiagnostic {
   void SetAddress(const std::string& Value);
   std::uint32_t TCPPort() const { return FTCPPort; }
   void SetPort(std::uint32_t Value);
-  const std::string& CallSign() const { return FCallSign; }
+  const std::string& CallSign() const { return FCallSignText; }
   void SetCallSign(const std::string& Value);
   bool Active() const { return FActive; }
   void SetActive(bool Value);
@@ -287,7 +287,7 @@ class TL2 : public TDiagnostic {
   std::unique_ptr<TClientSocket> FSocket;
   std::string FIPAddress;
   std::uint32_t FTCPPort = 8000;
-  std::string FCallSign;
+  std::string FCallSignText;  // the CallSign property; FCallSign is the address decoder
   // Receive buffer: bytes before FBufferPos are consumed; compacted as frames are taken.
   std::string FBuffer;
   std::size_t FBufferPos = 0;
