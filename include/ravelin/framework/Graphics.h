@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ravelin/framework/Object.h"
+#include "ravelin/framework/TypeInfo.h"
 
 namespace ravelin {
 
@@ -76,6 +77,18 @@ std::string ColorToString(TColor Color);
 // Accepts a name, "$hex" or a decimal number; false (Color untouched) otherwise.
 bool StringToColor(const std::string& Text, TColor& Color);
 
+template <>
+struct PropTraits<TColor> {
+  static constexpr TPropKind Kind = TPropKind::Integer;
+  static constexpr std::string_view TypeName = "TColor";
+  static std::string ToText(TColor Value) { return ColorToString(Value); }
+  static std::optional<TColor> FromText(std::string_view Text) {
+    TColor color;
+    if (!StringToColor(std::string(Text), color)) return std::nullopt;
+    return color;
+  }
+};
+
 struct TPoint {
   std::int32_t X = 0;
   std::int32_t Y = 0;
@@ -94,10 +107,14 @@ struct TRect {
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-constexpr TPoint Point(std::int32_t X, std::int32_t Y) { return {X, Y}; }
+constexpr TPoint Point(std::int32_t X, std::int32_t Y) {
+  return {X, Y};
+}
 constexpr TRect Rect(std::int32_t Left, std::int32_t Top, std::int32_t Right, std::int32_t Bottom) {
   return {Left, Top, Right, Bottom};
 }
+// The overlap of two rectangles; empty (IsEmpty) when they do not meet.
+TRect Intersect(const TRect& A, const TRect& B);
 // Grows the rectangle by dx on the left and right and dy on top and bottom (negative shrinks).
 bool InflateRect(TRect& R, std::int32_t dx, std::int32_t dy);
 
