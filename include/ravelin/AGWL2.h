@@ -11,9 +11,9 @@
 //   6      1    PID                       32     4    reserved
 //   7      1    reserved
 //
-// Kinds written: G R k m H g y X x C v c d D M V K.   Kinds acted on: G g H R y X x C d D U I S T K.
-// Data longer than 255 bytes goes out as a run of 255-byte frames and a shorter last one, except K,
-// which is never split.
+// Kinds written: G R k m H g y X x C v c d D M V K.   Kinds acted on: G g H R y X x C d D U I S T
+// K. Data longer than 255 bytes goes out as a run of 255-byte frames and a shorter last one, except
+// K, which is never split.
 //
 // Port numbers are the link's own, from 1; the header carries them from 0. Port 0 means no port.
 #pragma once
@@ -27,14 +27,15 @@
 
 #include "ravelin/DiagLog.h"
 #include "ravelin/framework/ClientSocket.h"
+#include "ravelin/framework/Events.h"
 #include "ravelin/framework/Timer.h"
 
 namespace ravelin {
 
 inline constexpr std::size_t AGW_HEADER_SIZE = 36;
-inline constexpr std::size_t MAXFRAME = 256;     // one frame carries at most MAXFRAME - 1 data bytes
-inline constexpr std::size_t MAX_PORTS = 16;     // records in the port table
-inline constexpr std::size_t HEARD_SLOTS = 20;   // heard lines per port
+inline constexpr std::size_t MAXFRAME = 256;    // one frame carries at most MAXFRAME - 1 data bytes
+inline constexpr std::size_t MAX_PORTS = 16;    // records in the port table
+inline constexpr std::size_t HEARD_SLOTS = 20;  // heard lines per port
 inline constexpr std::size_t MAX_DATA_LEN = 65535;
 
 // One engine frame header, decoded. Port is as on the wire (0-based).
@@ -50,7 +51,8 @@ struct AGWCB {
 // Builds a 36-byte header. dwPort is the link's 1-based port (0 stays 0); From and To are cut to 10
 // characters and NUL padded; DataLen is written to bytes 28 and 29.
 std::string EncodeAGWHeader(std::uint32_t dwPort, char cDataKind, std::uint8_t bPid,
-                            const std::string& szFrom, const std::string& szTo, std::uint32_t DataLen);
+                            const std::string& szFrom, const std::string& szTo,
+                            std::uint32_t DataLen);
 // Decodes the first 36 bytes of Header (which must hold at least that many).
 AGWCB DecodeAGWHeader(std::string_view Header);
 
@@ -80,47 +82,54 @@ class ESSIDError : public std::invalid_argument {
 // Events of the link; Sender is always the link.
 using TOnCreate = std::function<void(TObject* Sender)>;
 using TOnDestroy = std::function<void(TObject* Sender)>;
-using TOnMyConnect = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
-                                        const std::string& szMessage)>;
+using TOnMyConnect = std::function<void(TObject* Sender, std::uint32_t dwPort,
+                                        const std::string& szFrom, const std::string& szMessage)>;
 using TOnHisConnect = TOnMyConnect;
 using TOnConnect = TOnMyConnect;
 using TOnRetryOut = TOnMyConnect;
 using TOnMyDisconnect = TOnMyConnect;
 using TOnHisDisconnect = TOnMyConnect;
 using TOnDisconnect = TOnMyConnect;
-using TOnConnectExt = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
-                                         const std::string& szTo, const std::string& szMessage)>;
+using TOnConnectExt =
+    std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                       const std::string& szTo, const std::string& szMessage)>;
 using TOnDisconnectExt = TOnConnectExt;
-using TOnRead = std::function<void(TObject* Sender, std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
-                                   const std::string& szFrom, const std::string& szTo, const std::string& szData)>;
+using TOnRead = std::function<void(TObject* Sender, std::uint32_t dwPort, std::uint8_t bPid,
+                                   char cDataKind, const std::string& szFrom,
+                                   const std::string& szTo, const std::string& szData)>;
 using TOnAGWUp = std::function<void(TObject* Sender)>;
 using TOnAGWDown = TOnAGWUp;
 using TOnAGWError = TOnAGWUp;
 using TOnRegister =
     std::function<void(TObject* Sender, const std::string& szCall, const std::string& szRegister)>;
 using TOnUnRegister = TOnRegister;
-using TOnIFrame = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
-                                     const std::string& szTo, const std::string& szVia, const std::string& szType,
-                                     const std::string& szPid, std::uint32_t iNR, std::uint32_t iNS,
-                                     std::uint32_t iLen, const std::string& szInfo)>;
-using TOnUIFrame = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
-                                      const std::string& szTo, const std::string& szVia, const std::string& szType,
-                                      const std::string& szPid, std::uint32_t iLen, const std::string& szInfo)>;
-using TOnSFrame = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
-                                     const std::string& szTo, const std::string& szVia, const std::string& SzType,
-                                     std::uint32_t iNS)>;
-using TOnMonitor = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
-                                      const std::string& szTo, std::uint8_t bPid, const std::string& szType)>;
-using TOnKissAfter = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
-                                        const std::string& szTo, const std::string& szVia, std::uint8_t bPid,
-                                        const std::string& szInfo)>;
-using TOnKissBefore = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szData)>;
+using TOnIFrame = std::function<void(
+    TObject* Sender, std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
+    const std::string& szVia, const std::string& szType, const std::string& szPid,
+    std::uint32_t iNR, std::uint32_t iNS, std::uint32_t iLen, const std::string& szInfo)>;
+using TOnUIFrame =
+    std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                       const std::string& szTo, const std::string& szVia, const std::string& szType,
+                       const std::string& szPid, std::uint32_t iLen, const std::string& szInfo)>;
+using TOnSFrame = std::function<void(
+    TObject* Sender, std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
+    const std::string& szVia, const std::string& SzType, std::uint32_t iNS)>;
+using TOnMonitor =
+    std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                       const std::string& szTo, std::uint8_t bPid, const std::string& szType)>;
+using TOnKissAfter = std::function<void(
+    TObject* Sender, std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
+    const std::string& szVia, std::uint8_t bPid, const std::string& szInfo)>;
+using TOnKissBefore =
+    std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szData)>;
 using TOnVersion = std::function<void(TObject* Sender, std::uint32_t dwHigh, std::uint32_t dwLow)>;
 using TOnPort = std::function<void(TObject* Sender)>;
 using TOnParameter = TOnPort;
-using TOnPortFrames = std::function<void(TObject* Sender, std::uint32_t dwPort, std::uint32_t dwFrames)>;
-using TOnData = std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
-                                   const std::string& szTo, std::uint8_t bPid, const std::string& szData)>;
+using TOnPortFrames =
+    std::function<void(TObject* Sender, std::uint32_t dwPort, std::uint32_t dwFrames)>;
+using TOnData =
+    std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                       const std::string& szTo, std::uint8_t bPid, const std::string& szData)>;
 using TOnDataUI = TOnData;
 
 class TL2 : public TDiagnostic {
@@ -136,7 +145,7 @@ class TL2 : public TDiagnostic {
   void SetAddress(const std::string& Value);
   std::uint32_t TCPPort() const { return FTCPPort; }
   void SetPort(std::uint32_t Value);
-  const std::string& CallSign() const { return FCallSign; }
+  const std::string& CallSign() const { return FCallSignText; }
   void SetCallSign(const std::string& Value);
   bool Active() const { return FActive; }
   void SetActive(bool Value);
@@ -194,7 +203,8 @@ class TL2 : public TDiagnostic {
   bool Write(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
              const std::string& szTo, std::uint32_t dwLen, const std::string& szData);
   bool Send(TClientSocket* Socket, std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
-            const std::string& szFrom, const std::string& szTo, std::uint32_t dwLen, const std::string& szData);
+            const std::string& szFrom, const std::string& szTo, std::uint32_t dwLen,
+            const std::string& szData);
   // Hands bytes to the socket; false when there is no connection.
   bool SendAGW(const std::string& Bytes);
   // Appends received bytes and dispatches every whole frame; false only after a caught exception or
@@ -226,18 +236,21 @@ class TL2 : public TDiagnostic {
   bool PortsTimerRunning() const { return FPortsTimer != nullptr && FPortsTimer->Enabled(); }
 
   // ---- outbound requests; true when the frame was written ---------------------------------------
-  bool SendData(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szTo, const std::string& szData);
-  bool SendDataExt(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom, const std::string& szTo,
-                   const std::string& szData);
+  bool SendData(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szTo,
+                const std::string& szData);
+  bool SendDataExt(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom,
+                   const std::string& szTo, const std::string& szData);
   // Sender is the link to write through; callers pass the link itself.
-  bool SendUNPROTO(TObject* Sender, std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom,
-                   const std::string& szTo, const std::string& szVia, const std::string& szData);
+  bool SendUNPROTO(TObject* Sender, std::uint32_t dwPort, std::uint8_t bPid,
+                   const std::string& szFrom, const std::string& szTo, const std::string& szVia,
+                   const std::string& szData);
   bool SendKiss(std::uint32_t dwPort, const std::string& szData);
-  bool BroadCast(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szTo, const std::string& szUnused,
-                 const std::string& szData);
-  bool Connect(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szTo, const std::string& szVia);
-  bool ConnectExt(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom, const std::string& szTo,
-                  const std::string& szVia);
+  bool BroadCast(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szTo,
+                 const std::string& szUnused, const std::string& szData);
+  bool Connect(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szTo,
+               const std::string& szVia);
+  bool ConnectExt(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom,
+                  const std::string& szTo, const std::string& szVia);
   bool Disconnect(std::uint32_t dwPort, const std::string& szTo);
   bool DisconnectExt(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo);
   bool AGWRegister(const std::string& szCall);
@@ -250,19 +263,22 @@ class TL2 : public TDiagnostic {
   // Throws ESSIDError when the SSID text is not a number.
   std::string GetSSID(const std::string& szCall);
 
-  // ---- KISS and AX.25 frame decoder. Position counts from 1, as in the frame tables. -------------
-  void KissDecode(const std::string& Frame, std::string& From, std::string& To, std::string& Via, char& Kind,
-                  std::uint8_t& NR, std::uint8_t& NS, std::string& FrameType, bool& PF, std::uint8_t& Pid,
-                  std::uint32_t& InfoLen, std::string& Info);
-  void KissHeader(const std::string& Frame, std::uint32_t& Position, std::string& From, std::string& To,
-                  std::string& Via);
+  // ---- KISS and AX.25 frame decoder. Position counts from 1, as in the frame tables.
+  // -------------
+  void KissDecode(const std::string& Frame, std::string& From, std::string& To, std::string& Via,
+                  char& Kind, std::uint8_t& NR, std::uint8_t& NS, std::string& FrameType, bool& PF,
+                  std::uint8_t& Pid, std::uint32_t& InfoLen, std::string& Info);
+  void KissHeader(const std::string& Frame, std::uint32_t& Position, std::string& From,
+                  std::string& To, std::string& Via);
   void KISSCtl(char Control, std::string& FrameType, std::uint8_t& NR, std::uint8_t& NS, bool& PF);
   std::uint8_t KissCmdRsp(const std::string& Frame);
-  void RawDecode(const std::string& Frame, std::string& From, std::string& To, std::string& Via, char& Kind,
-                 char& Pid, std::uint32_t& InfoLen, std::string& Info);
-  void L2BroadCast(std::uint8_t Pid, const std::string& To, const std::string& Second, const std::string& Data);
+  void RawDecode(const std::string& Frame, std::string& From, std::string& To, std::string& Via,
+                 char& Kind, char& Pid, std::uint32_t& InfoLen, std::string& Info);
+  void L2BroadCast(std::uint8_t Pid, const std::string& To, const std::string& Second,
+                   const std::string& Data);
 
-  // ---- monitor header parser ----------------------------------------------------------------------
+  // ---- monitor header parser
+  // ----------------------------------------------------------------------
   bool GetHeader(const std::string& Text, std::string& Port, std::string& From, std::string& To,
                  std::string& Via, std::string& FrameType, std::string& Pid, std::int32_t& NR,
                  std::int32_t& NS, std::uint32_t& Len, std::string& Info);
@@ -274,20 +290,22 @@ class TL2 : public TDiagnostic {
 
  private:
   void ResetReceive();
-  void DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
-                  const std::string& szTo, const std::string& szData);
+  bool Drain();
+  void DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
+                  const std::string& szFrom, const std::string& szTo, const std::string& szData);
   void DecodeConnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
                      const std::string& szData);
   void DecodeDisconnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
                         const std::string& szData);
-  void DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
-                       const std::string& szTo, const std::string& szData);
+  void DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
+                       const std::string& szFrom, const std::string& szTo,
+                       const std::string& szData);
   void ClearPorts();
 
   std::unique_ptr<TClientSocket> FSocket;
   std::string FIPAddress;
   std::uint32_t FTCPPort = 8000;
-  std::string FCallSign;
+  std::string FCallSignText;  // FCallSign names the address decoder
   // Receive buffer: bytes before FBufferPos are consumed; compacted as frames are taken.
   std::string FBuffer;
   std::size_t FBufferPos = 0;
@@ -310,7 +328,7 @@ class TL2 : public TDiagnostic {
   // Bumped whenever the receive state is reset, so a dispatch loop notices a handler that closed
   // or reopened the link under it.
   std::uint64_t FRxGeneration = 0;
-  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  TLifetime FLifetime;  // declared last, so destroyed first
 };
 
 }  // namespace ravelin

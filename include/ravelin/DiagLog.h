@@ -14,13 +14,21 @@
 namespace ravelin {
 
 namespace detail {
-inline void AppendPiece(std::string& out, std::string_view s) { out.append(s); }
-inline void AppendPiece(std::string& out, const char* s) { out.append(s); }
-inline void AppendPiece(std::string& out, const std::string& s) { out.append(s); }
-inline void AppendPiece(std::string& out, char c) { out.push_back(c); }
+inline void AppendPiece(std::string& out, std::string_view s) {
+  out.append(s);
+}
+inline void AppendPiece(std::string& out, const char* s) {
+  out.append(s);
+}
+inline void AppendPiece(std::string& out, const std::string& s) {
+  out.append(s);
+}
+inline void AppendPiece(std::string& out, char c) {
+  out.push_back(c);
+}
 template <class T>
-  requires(std::integral<T> && !std::same_as<T, char> && !std::same_as<T, bool>)
-void AppendPiece(std::string& out, T v) {
+requires(std::integral<T> && !std::same_as<T, char> &&
+         !std::same_as<T, bool>) void AppendPiece(std::string& out, T v) {
   out.append(std::to_string(v));
 }
 }  // namespace detail

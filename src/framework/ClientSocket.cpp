@@ -10,11 +10,16 @@ namespace ravelin {
 
 const char* ErrorEventName(TErrorEvent Event) {
   switch (Event) {
-    case TErrorEvent::eeGeneral: return "general";
-    case TErrorEvent::eeSend: return "send";
-    case TErrorEvent::eeReceive: return "receive";
-    case TErrorEvent::eeConnect: return "connect";
-    case TErrorEvent::eeDisconnect: return "disconnect";
+    case TErrorEvent::eeGeneral:
+      return "general";
+    case TErrorEvent::eeSend:
+      return "send";
+    case TErrorEvent::eeReceive:
+      return "receive";
+    case TErrorEvent::eeConnect:
+      return "connect";
+    case TErrorEvent::eeDisconnect:
+      return "disconnect";
   }
   return "general";
 }
@@ -22,7 +27,8 @@ const char* ErrorEventName(TErrorEvent Event) {
 // Shared with every pending Asio handler, so that a handler completing after the socket object is
 // gone finds `owner` empty and does nothing.
 struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
-  Impl(EventLoop& l, TClientSocket* o) : loop(l), owner(o), socket(l.Internals().io), resolver(l.Internals().io) {}
+  Impl(EventLoop& l, TClientSocket* o)
+      : loop(l), owner(o), socket(l.Internals().io), resolver(l.Internals().io) {}
 
   EventLoop& loop;
   TClientSocket* owner;
@@ -86,8 +92,8 @@ struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
   }
 
   void StartRead(std::uint64_t gen) {
-    socket.async_read_some(asio::buffer(chunk), [self = shared_from_this(), gen](const asio::error_code& ec,
-                                                                                std::size_t n) {
+    socket.async_read_some(asio::buffer(chunk), [self = shared_from_this(), gen](
+                                                    const asio::error_code& ec, std::size_t n) {
       if (gen != self->generation || self->owner == nullptr) return;
       if (n > 0) {
         self->received.append(self->chunk.data(), n);
@@ -130,8 +136,12 @@ TClientSocket::~TClientSocket() {
   FImpl->Shut();
 }
 
-bool TClientSocket::Active() const { return FImpl->connected; }
-bool TClientSocket::Connecting() const { return FImpl->connecting; }
+bool TClientSocket::Active() const {
+  return FImpl->connected;
+}
+bool TClientSocket::Connecting() const {
+  return FImpl->connecting;
+}
 
 void TClientSocket::Open() {
   Impl& im = *FImpl;
@@ -156,25 +166,28 @@ void TClientSocket::Open() {
   const auto address = asio::ip::make_address(Address, ec);
   if (!ec) {
     // A literal address needs no resolver round trip.
-    im.socket.async_connect(asio::ip::tcp::endpoint(address, static_cast<unsigned short>(Port)), done);
+    im.socket.async_connect(asio::ip::tcp::endpoint(address, static_cast<unsigned short>(Port)),
+                            done);
     return;
   }
-  im.resolver.async_resolve(Address, std::to_string(Port),
-                            [self, gen, done](const asio::error_code& rec,
-                                              const asio::ip::tcp::resolver::results_type& results) {
-                              if (gen != self->generation || self->owner == nullptr) return;
-                              if (rec) {
-                                self->Fail(TErrorEvent::eeConnect, rec);
-                                return;
-                              }
-                              asio::async_connect(self->socket, results,
-                                                  [done](const asio::error_code& cec,
-                                                         const asio::ip::tcp::endpoint&) { done(cec); });
-                            });
+  im.resolver.async_resolve(
+      Address, std::to_string(Port),
+      [self, gen, done](const asio::error_code& rec,
+                        const asio::ip::tcp::resolver::results_type& results) {
+        if (gen != self->generation || self->owner == nullptr) return;
+        if (rec) {
+          self->Fail(TErrorEvent::eeConnect, rec);
+          return;
+        }
+        asio::async_connect(
+            self->socket, results,
+            [done](const asio::error_code& cec, const asio::ip::tcp::endpoint&) { done(cec); });
+      });
 }
 
 void TClientSocket::Close() {
-  Impl& im = *FImpl;
+  const auto keep = FImpl;  // the disconnect handler may destroy this socket
+  Impl& im = *keep;
   const bool wasConnected = im.connected;
   im.Shut();
   if (wasConnected) im.Fire(OnDisconnect);
@@ -195,6 +208,8 @@ std::string TClientSocket::ReceiveText() {
   return out;
 }
 
-std::size_t TClientSocket::ReceiveLength() const { return FImpl->received.size(); }
+std::size_t TClientSocket::ReceiveLength() const {
+  return FImpl->received.size();
+}
 
 }  // namespace ravelin

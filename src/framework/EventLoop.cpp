@@ -35,7 +35,9 @@ EventLoop& EventLoop::Current() {
   return *fallback;
 }
 
-EventLoop::ClockMode EventLoop::Mode() const { return FImpl->mode; }
+EventLoop::ClockMode EventLoop::Mode() const {
+  return FImpl->mode;
+}
 
 EventLoop::Millis EventLoop::Now() const {
   if (FImpl->mode == ClockMode::Virtual) return FImpl->virtualNow;
@@ -54,7 +56,9 @@ void EventLoop::Guard(const Task& fn) noexcept {
   }
 }
 
-std::size_t EventLoop::UnhandledExceptions() const { return FImpl->unhandled; }
+std::size_t EventLoop::UnhandledExceptions() const {
+  return FImpl->unhandled;
+}
 
 void EventLoop::Post(Task task) {
   asio::post(FImpl->io, [this, t = std::move(task)] { Guard(t); });
@@ -75,7 +79,9 @@ void EventLoop::Run() {
   FImpl->io.run();
 }
 
-void EventLoop::Stop() { FImpl->io.stop(); }
+void EventLoop::Stop() {
+  FImpl->io.stop();
+}
 
 bool EventLoop::RunUntil(const std::function<bool()>& done, Millis timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

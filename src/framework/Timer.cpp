@@ -1,8 +1,12 @@
 #include "ravelin/framework/Timer.h"
 
+#include "ravelin/framework/Events.h"
+
 namespace ravelin {
 
-TTimer::TTimer(TObject* /*AOwner*/) : FLoop(EventLoop::Current()) { Arm(); }
+TTimer::TTimer(TObject* /*AOwner*/) : FLoop(EventLoop::Current()) {
+  Arm();
+}
 
 TTimer::~TTimer() {
   *FAlive = false;
@@ -41,7 +45,7 @@ void TTimer::Tick() {
   // Re-arm before the handler runs, so that a handler that stops, changes or frees the timer
   // has the last word.
   Arm();
-  if (OnTimer) OnTimer(this);
+  FireEvent(OnTimer, this);
 }
 
 }  // namespace ravelin

@@ -16,7 +16,9 @@ using namespace std::chrono_literals;
 class LoopFixture : public ::testing::Test {
  protected:
   explicit LoopFixture(EventLoop::ClockMode mode = EventLoop::ClockMode::Virtual) : loop(mode) {}
-  void TearDown() override { EXPECT_EQ(loop.UnhandledExceptions(), 0u) << "an exception reached the loop"; }
+  void TearDown() override {
+    EXPECT_EQ(loop.UnhandledExceptions(), 0u) << "an exception reached the loop";
+  }
 
   // Runs the loop until done() holds; fails the test (not hangs it) after the watchdog time.
   bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds watchdog = 5s) {

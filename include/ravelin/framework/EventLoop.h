@@ -5,8 +5,9 @@
 // nothing in the framework or the package takes a lock.
 //
 // Two clocks: in Real mode timers follow the steady clock. In Virtual mode (tests) the clock moves
-// only when Advance() is called, and the timers that fall due fire then, in order of their due time;
-// sockets stay real in both modes, so a test can talk to a loopback engine while it steers time.
+// only when Advance() is called, and the timers that fall due fire then, in order of their due
+// time; sockets stay real in both modes, so a test can talk to a loopback engine while it steers
+// time.
 //
 // No exception leaves a handler into the loop: the loop catches what a handler lets through,
 // reports it on standard error and counts it, so tests can require that nothing got that far.

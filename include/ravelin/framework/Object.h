@@ -33,7 +33,9 @@ class TComponent : public TObject {
   void SetName(const std::string& Value) { FName = Value; }
 
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
-  TComponent* Components(int Index) const { return FComponents.at(static_cast<std::size_t>(Index)); }
+  TComponent* Components(int Index) const {
+    return FComponents.at(static_cast<std::size_t>(Index));
+  }
   TComponent* FindComponent(const std::string& AName) const;
 
   // Called by the form reader once every property from the file has been assigned.

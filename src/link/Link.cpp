@@ -1,0 +1,353 @@
+// The engine link's transport: connection lifecycle, the write path with its 255-byte split, and
+// reassembly of the received byte stream into whole frames.
+#include <algorithm>
+#include <exception>
+
+#include "ravelin/AGWL2.h"
+#include "ravelin/ReqLib32.h"
+
+namespace ravelin {
+
+namespace {
+constexpr std::size_t kMaxChunk = MAXFRAME - 1;
+constexpr std::size_t kCallField = 10;
+
+void PutCall(std::string& header, std::size_t offset, const std::string& call) {
+  const std::size_t n = std::min(call.size(), kCallField);
+  std::copy_n(call.data(), n, header.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+std::string GetCall(std::string_view header, std::size_t offset) {
+  const std::string_view field = header.substr(offset, kCallField);
+  return std::string(field.substr(0, field.find('\0')));
+}
+
+const char* BoolText(bool v) {
+  return v ? "TRUE" : "FALSE";
+}
+}  // namespace
+
+std::string EncodeAGWHeader(std::uint32_t dwPort, char cDataKind, std::uint8_t bPid,
+                            const std::string& szFrom, const std::string& szTo,
+                            std::uint32_t DataLen) {
+  std::string header(AGW_HEADER_SIZE, '\0');
+  // Port 0 means "no port" and stays 0 on the wire.
+  header[0] = static_cast<char>(dwPort == 0 ? 0 : (dwPort - 1) & 0xFF);
+  header[4] = cDataKind;
+  header[6] = static_cast<char>(bPid);
+  PutCall(header, 8, szFrom);
+  PutCall(header, 18, szTo);
+  header[28] = static_cast<char>(DataLen & 0xFF);
+  header[29] = static_cast<char>((DataLen >> 8) & 0xFF);
+  return header;
+}
+
+AGWCB DecodeAGWHeader(std::string_view Header) {
+  AGWCB cb;
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(Header[i]); };
+  cb.Port = byte(0);
+  cb.DataKind = Header[4];
+  cb.PID = byte(6);
+  cb.From = GetCall(Header, 8);
+  cb.To = GetCall(Header, 18);
+  cb.DataLen = byte(28) + 256u * byte(29);
+  return cb;
+}
+
+TL2::TL2(TObject* /*AOwner*/, const std::string& /*AText*/)
+    : FSocket(std::make_unique<TClientSocket>()) {
+  FSocket->OnConnect = [this](TObject* sender) { AGWConnect(sender); };
+  FSocket->OnRead = [this](TObject* sender) { AGWRead(sender); };
+  FSocket->OnDisconnect = [this](TObject* sender) { AGWDisc(sender); };
+  FSocket->OnError = [this](TObject* sender, TErrorEvent event, int& code) {
+    AGWError(sender, event, code);
+  };
+  FireEvent(OnCreate, this);
+}
+
+TL2::~TL2() {
+  FPortsTimer.reset();
+  Log(1, "{L2} AGW Object Destroyed");
+  try {
+    FireEvent(OnDestroy, this);
+  } catch (...) {
+    // A destructor must not throw; the handler's failure has nowhere to go.
+  }
+  FSocket.reset();
+}
+
+void TL2::CleanUp() {
+  FActive = false;
+  FRegister = false;
+  FMonitor = "N";
+  Log(1, "{L2} AGW Object Reset");
+}
+
+void TL2::ResetReceive() {
+  // Bytes of a half-received frame belong to the connection that carried them.
+  FBuffer.clear();
+  FBufferPos = 0;
+  FPending = false;
+  FFrameData.clear();
+  ++FRxGeneration;
+}
+
+void TL2::ClearPorts() {
+  PortMax = MAX_PORTS;
+  FPorts.fill(PCB{});
+}
+
+void TL2::Open() {
+  if (FIPAddress.empty()) {
+    Log(1, "{L2} ERROR No IP Address indicated, object creation aborted");
+    return;
+  }
+  if (FCallSignText.empty()) {
+    Log(1, "{L2} ERROR No CallSign indicated, object creation aborted");
+    return;
+  }
+  ClearPorts();
+  ResetReceive();
+  FSocket->Address = FIPAddress;
+  FSocket->Port = FTCPPort;
+  FSocket->Open();
+  Log(1, "{L2} AGW Object Opened ", FSocket->Address, ":", FSocket->Port);
+}
+
+void TL2::Close() {
+  FPortsTimer.reset();
+  Log(1, "{L2} AGW Object Closed ", FSocket->Address, ":", FSocket->Port);
+  const auto alive = FLifetime.Watch();
+  FSocket->Close();
+  if (!*alive) return;
+  // A connection still being set up ends without a disconnect notification.
+  FActive = false;
+  ResetReceive();
+}
+
+void TL2::SetActive(bool Value) {
+  Log(1, "{L2} L2 Listener Activation is (", FCallSignText, ":", BoolText(Value), ")");
+  if (Value == FActive) return;
+  if (Value)
+    Open();
+  else
+    Close();
+}
+
+void TL2::SetAddress(const std::string& Value) {
+  if (FActive) {
+    Log(1, "{L2} Error can not change the IP Address while active");
+    return;
+  }
+  Log(3, "{L2} Set Address ", Value);
+  FIPAddress = Value;
+}
+
+void TL2::SetPort(std::uint32_t Value) {
+  if (FActive) {
+    Log(1, "{L2} Error can not change the TCP Port while active");
+    return;
+  }
+  Log(3, "{L2} Set TCP Port ", Value);
+  if (Value != 0) FTCPPort = Value;
+}
+
+void TL2::SetCallSign(const std::string& Value) {
+  if (FActive) {
+    Log(1, "{L2} Error can not change the callsign while active");
+    return;
+  }
+  Log(3, "{L2} Set CallSign ", Value);
+  FCallSignText = Value;
+}
+
+bool TL2::Write(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
+                const std::string& szTo, std::uint32_t dwLen, const std::string& szData) {
+  try {
+    if (!FSocket || !FSocket->Active()) {
+      Log(2, "{L2} L2 Frame not sent because there is no TCP/IP connection with AGWPE");
+      return false;
+    }
+    Log(4, "{L2} <L2 Send> Port(", dwPort, ") DK[", cDataKind, "] Pid(", bPid, ") From(", szFrom,
+        ") To(", szTo, ") DK[", cDataKind, "] Len(", szData.size(), ") using object(",
+        FCallSignText, ")");
+    DumpHex(5, szData);
+    return Send(FSocket.get(), dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData);
+  } catch (...) {
+    Log(1, "{L2} Exception on module Write");
+    return false;
+  }
+}
+
+bool TL2::Send(TClientSocket* Socket, std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
+               const std::string& szFrom, const std::string& szTo, std::uint32_t /*dwLen*/,
+               const std::string& szData) {
+  try {
+    if (Socket == nullptr) return false;
+    const bool raw = cDataKind == 'K';
+    // The length field has 16 bits; a longer raw frame would desynchronise the engine's stream.
+    if (raw && szData.size() > MAX_DATA_LEN) {
+      Log(1, "{L2} ERROR Raw frame too long (", szData.size(), " bytes), not sent");
+      return false;
+    }
+    // Each pass writes one frame; data longer than one frame continues with the rest, as a run
+    // of frames of the same kind, port, PID and callsigns.
+    std::string_view rest(szData);
+    do {
+      const std::size_t chunk = raw ? rest.size() : std::min(rest.size(), kMaxChunk);
+      std::string frame =
+          EncodeAGWHeader(dwPort, cDataKind, bPid, szFrom, szTo, static_cast<std::uint32_t>(chunk));
+      Log(4, "{L2} Send Frame Header iLen(", rest.size(), ")");
+      if (LogEnabled(5)) DumpHex(5, frame + std::string(rest));
+      if (rest.empty()) {
+        Log(4, "{L2} Sent NUL length frame");
+      } else if (raw || rest.size() <= kMaxChunk) {
+        Log(4, "{L2} Entered condition iLen<=DWORD(MAXFRAME-1) <SENT> or Frame <K>");
+      } else {
+        Log(4, "{L2} Frame Split <SENT>");
+      }
+      frame.append(rest.substr(0, chunk));
+      SendAGW(frame);
+      rest.remove_prefix(chunk);
+    } while (!rest.empty());
+    return true;
+  } catch (...) {
+    Log(1, "{L2} Exception on module Send");
+    return false;
+  }
+}
+
+bool TL2::SendAGW(const std::string& Bytes) {
+  try {
+    if (FSocket && FSocket->Active()) return FSocket->SendText(Bytes);
+    Log(1, "{L2} ERROR attempt to send to AGWPE with no active connection");
+  } catch (...) {
+    Log(1, "{L2} Exception on module SendAGW");
+  }
+  return false;
+}
+
+bool TL2::Store(const std::string& Bytes) {
+  try {
+    // Drop the consumed prefix once it dominates the buffer: linear work whatever the cut.
+    if (FBufferPos == FBuffer.size()) {
+      FBuffer.clear();
+      FBufferPos = 0;
+    } else if (FBufferPos > 4096 && FBufferPos * 2 > FBuffer.size()) {
+      FBuffer.erase(0, FBufferPos);
+      FBufferPos = 0;
+    }
+    FBuffer.append(Bytes);
+    return Drain();
+  } catch (...) {
+    Log(1, "{L2} Exception on module Store");
+    return false;
+  }
+}
+
+bool TL2::FragFrame() {
+  try {
+    return Drain();
+  } catch (...) {
+    Log(1, "{L2} Exception on module FragFrame");
+    return false;
+  }
+}
+
+bool TL2::Drain() {
+  // A loop rather than the recursion of "store the rest": a read may hold thousands of frames.
+  const auto alive = FLifetime.Watch();
+  const std::uint64_t generation = FRxGeneration;
+  for (;;) {
+    if (!FPending) {
+      if (FBuffer.size() - FBufferPos < AGW_HEADER_SIZE) return true;
+      const AGWCB cb =
+          DecodeAGWHeader(std::string_view(FBuffer).substr(FBufferPos, AGW_HEADER_SIZE));
+      FBufferPos += AGW_HEADER_SIZE;
+      FFrameData.clear();
+      FRxPort = cb.Port + 1u;
+      FRxKind = cb.DataKind;
+      FRxPid = cb.PID;
+      FRxFrom = cb.From;
+      FRxTo = cb.To;
+      FRxLen = static_cast<std::int32_t>(cb.DataLen);
+      if (FRxLen == 0) {
+        Decode(FRxPort, FRxPid, FRxKind, FRxFrom, FRxTo, 0, FFrameData);
+        if (!*alive || generation != FRxGeneration) return true;
+        continue;
+      }
+      FPending = true;
+    }
+    const auto need = static_cast<std::size_t>(FRxLen);
+    if (FBuffer.size() - FBufferPos < need) return false;
+    FFrameData.assign(FBuffer, FBufferPos, need);
+    FBufferPos += need;
+    FPending = false;
+    Decode(FRxPort, FRxPid, FRxKind, FRxFrom, FRxTo, static_cast<std::uint32_t>(FRxLen),
+           FFrameData);
+    // A handler may have closed, reopened or destroyed the link; its buffer is then not ours.
+    if (!*alive || generation != FRxGeneration) return true;
+  }
+}
+
+void TL2::AGWConnect(TObject* /*Sender*/) {
+  try {
+    Log(1, "{L2} Connected with AGWPE");
+    FActive = true;
+    ResetReceive();
+    const auto alive = FLifetime.Watch();
+    if (OnAGWUp) {
+      Log(4, "{L2} Fired Event <FOnAGWUp>");
+      FireEvent(OnAGWUp, this);
+      if (!*alive) return;
+    }
+    Write(0, 0, 'G', "", "", 0, "");
+    Write(0, 0, 'R', "", "", 0, "");
+    if (KISS) Write(0, 0, 'k', "", "", 0, "");
+    if (FMonitor.find_first_of("UISC") != std::string::npos) Write(0, 0, 'm', "", "", 0, "");
+  } catch (...) {
+    Log(1, "{L2} Exception on module AGWConnect");
+  }
+}
+
+void TL2::AGWRead(TObject* /*Sender*/) {
+  try {
+    const std::string bytes = FSocket->ReceiveText();
+    Log(4, "{L2} Read from AGWPE Socket ");
+    DumpHex(5, bytes);
+    if (!bytes.empty()) Store(bytes);
+  } catch (...) {
+    Log(1, "{L2} Exception on module AGWRead");
+  }
+}
+
+void TL2::AGWDisc(TObject* /*Sender*/) {
+  try {
+    Log(1, "{L2} Disconnected from AGWPE");
+    FActive = false;
+    ResetReceive();
+    if (OnAGWDown) {
+      Log(4, "{L2} Fired Event <FOnAGWDown>");
+      FireEvent(OnAGWDown, this);
+    }
+  } catch (...) {
+    Log(1, "{L2} Exception on module AGWDisc");
+  }
+}
+
+void TL2::AGWError(TObject* /*Sender*/, TErrorEvent /*ErrorEvent*/, int& ErrorCode) {
+  try {
+    Log(1, "{L2} <AGWError> Socket Error from AGWPE");
+    FActive = false;
+    ResetReceive();
+    if (OnAGWError) {
+      Log(4, "{L2} Fired Event <FOnAGWError>");
+      FireEvent(OnAGWError, this);
+    }
+  } catch (...) {
+    Log(1, "{L2} Exception on module AGWError");
+  }
+  ErrorCode = 0;
+}
+
+}  // namespace ravelin

@@ -1,0 +1,122 @@
+#include "ravelin/DiagLog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "TempDir.h"
+
+namespace ravelin {
+namespace {
+
+using namespace std::string_literals;
+using test::ReadFile;
+
+class DiagLogTest : public ::testing::Test {
+ protected:
+  DiagLogTest() {
+    log.DEBUG = "YES";
+    log.TRACE = 5;
+    log.LogFileName = dir.File("trace.log");
+  }
+  bool FileExists() const { return std::filesystem::exists(log.LogFileName); }
+
+  test::TempDir dir;
+  TDiagnostic log;
+};
+
+TEST_F(DiagLogTest, SwitchAndLevelGateLinesAndDumps) {
+  struct Case {
+    std::string debug;
+    int trace;
+    std::uint8_t level;
+    bool written;
+  };
+  const Case cases[] = {
+      {"YES", 3, 3, true},  {"YES", 2, 3, false}, {"yes", 5, 1, false},
+      {"Yes", 5, 1, false}, {"", 5, 1, false},    {"YES ", 5, 1, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    log.DEBUG = c.debug;
+    log.TRACE = c.trace;
+    log.LogFileName = dir.File("line" + std::to_string(n) + ".log");
+    log.Log(c.level, "{T} <Gate> message");
+    EXPECT_EQ(FileExists(), c.written) << "line, case " << n;
+    log.LogFileName = dir.File("dump" + std::to_string(n) + ".log");
+    log.DumpHex(c.level, "AB");
+    EXPECT_EQ(FileExists(), c.written) << "dump, case " << n;
+    ++n;
+  }
+}
+
+TEST_F(DiagLogTest, LineIsTimestampSpaceMessage) {
+  log.Log(1, "{T} <Run> n=", 42, ' ', "done"s, std::string_view("!"));
+  const std::string text = ReadFile(log.LogFileName);
+  const std::string tail = " {T} <Run> n=42 done!\n";
+  ASSERT_GT(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  EXPECT_EQ(text.find('\n'), text.size() - 1);
+}
+
+TEST_F(DiagLogTest, ExistingFileIsAppendedToNeverTruncated) {
+  std::ofstream(log.LogFileName) << "earlier\n";
+  log.Log(1, "one");
+  log.DumpHex(1, "A");
+  log.Log(1, "two");
+  const std::string text = ReadFile(log.LogFileName);
+  EXPECT_EQ(text.rfind("earlier\n", 0), 0u);
+  EXPECT_NE(text.find(" one\n |41 "), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 5), " two\n");
+}
+
+TEST_F(DiagLogTest, EmptyDumpDoesNotTouchTheFile) {
+  log.DumpHex(5, "");
+  EXPECT_FALSE(FileExists());
+}
+
+TEST_F(DiagLogTest, DumpLinesCarryNoTimestamp) {
+  log.DumpHex(5,
+              "Az \x1F\x00{|}~\x7F\x80\xFF"
+              "0123WXYZ"s);
+  std::string fillers;
+  for (int i = 0; i < 12; ++i) fillers += "-- ";
+  EXPECT_EQ(ReadFile(log.LogFileName),
+            " |41 7A 20 1F 00 7B 7C 7D 7E 7F 80 FF 30 31 32 33 |Az .........0123\n"
+            " |57 58 59 5A " +
+                fillers + "|WXYZ" + std::string(12, ' ') + "\n");
+}
+
+TEST_F(DiagLogTest, WriteFailureIsSwallowed) {
+  log.LogFileName = dir.File("no-such-dir/trace.log");
+  EXPECT_NO_THROW(log.Log(1, "lost"));
+  EXPECT_NO_THROW(log.DumpHex(1, "lost"));
+  EXPECT_FALSE(FileExists());
+  const std::string line = "x";
+  EXPECT_FALSE(AppendLogLines(log.LogFileName, &line, 1));
+}
+
+// A piece that counts how often it is turned into text.
+struct CountingPiece {
+  int* conversions;
+  operator std::string_view() const {
+    ++*conversions;
+    return "piece";
+  }
+};
+
+TEST_F(DiagLogTest, PiecesAreJoinedOnlyWhenTheLineIsWritten) {
+  int conversions = 0;
+  log.TRACE = 2;
+  log.Log(3, "{T} ", CountingPiece{&conversions});
+  EXPECT_EQ(conversions, 0);
+  EXPECT_FALSE(FileExists());
+  log.Log(2, "{T} ", CountingPiece{&conversions});
+  EXPECT_EQ(conversions, 1);
+  EXPECT_NE(ReadFile(log.LogFileName).find(" {T} piece\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ravelin

@@ -1,0 +1,372 @@
+// The link's transport: connecting, the write path with its split rule, reassembly of the received
+// stream, and what happens when the engine goes away.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "LoopFixture.h"
+#include "ScriptedEngine.h"
+#include "TempLog.h"
+#include "ravelin/AGWL2.h"
+
+namespace ravelin::test {
+namespace {
+
+struct Seen {
+  std::uint32_t port;
+  std::uint8_t pid;
+  char kind;
+  std::string from, to, data;
+  bool operator==(const Seen&) const = default;
+};
+
+// Records what reaches OnRead.
+void Record(TL2& link, std::vector<Seen>& out) {
+  link.OnRead = [&out](TObject*, std::uint32_t port, std::uint8_t pid, char kind,
+                       const std::string& from, const std::string& to, const std::string& data) {
+    out.push_back({port, pid, kind, from, to, data});
+  };
+}
+
+class LinkTransport : public LoopFixture {
+ protected:
+  LinkTransport() : engine(loop) {}
+
+  void Configure(TL2& l) {
+    l.SetAddress("127.0.0.1");
+    l.SetPort(engine.Port());
+    l.SetCallSign("N0CALL");
+  }
+
+  // Opens the link and waits until the engine has seen the frames written on connect.
+  void Connect(std::size_t framesOnConnect = 2) {
+    Configure(link);
+    link.SetActive(true);
+    ASSERT_TRUE(
+        WaitFor([&] { return link.Active() && engine.Received().size() >= framesOnConnect; }));
+  }
+
+  ScriptedEngine engine;
+  TL2 link;
+  TempLog log;
+};
+
+TEST_F(LinkTransport, ConnectWritesPortListAndVersionThenRawAndMonitorAsAsked) {
+  struct Case {
+    bool kiss;
+    std::string mask;
+    std::string kinds;
+  } cases[] = {{false, "N", "GR"},
+               {true, "N", "GRk"},
+               {false, "IU", "GRm"},
+               {true, "MC", "GRkm"},
+               {false, "M", "GR"}};
+  for (const auto& c : cases) {
+    ScriptedEngine e(loop);
+    TL2 l;
+    l.SetAddress("127.0.0.1");
+    l.SetPort(e.Port());
+    l.SetCallSign("N0CALL");
+    l.KISS = c.kiss;
+    // The mask setter only takes off/on changes; a fresh link is off.
+    l.SetMonitor(c.mask);
+    bool up = false;
+    l.OnAGWUp = [&](TObject* sender) { up = sender == &l; };
+    l.SetActive(true);
+    EXPECT_FALSE(l.Active()) << "Active waits for the connection";
+    ASSERT_TRUE(WaitFor([&] { return e.Received().size() >= c.kinds.size(); }));
+    loop.RunFor(20ms);
+    EXPECT_EQ(e.Kinds(), c.kinds) << "mask " << c.mask;
+    EXPECT_TRUE(up);
+    EXPECT_TRUE(l.Active());
+    for (const auto& f : e.Received()) {
+      EXPECT_EQ(f.Port, 0);
+      EXPECT_TRUE(f.Data.empty());
+      EXPECT_TRUE(f.From.empty());
+    }
+  }
+}
+
+TEST_F(LinkTransport, SplitRuleAndHeaderFields) {
+  Connect();
+  engine.ClearReceived();
+  struct Case {
+    char kind;
+    std::uint32_t port;
+    std::string from;
+    std::size_t len;
+    std::vector<std::size_t> chunks;  // data length of each frame written
+  } cases[] = {
+      {'D', 1, "N0CALL", 0, {0}},        {'D', 2, "N0CALL", 255, {255}},
+      {'D', 3, "N0CALL", 256, {255, 1}}, {'M', 0, "AB1CD", 600, {255, 255, 90}},
+      {'K', 1, "", 300, {300}},          {'K', 4, "", 65535, {65535}},
+  };
+  std::size_t expectedFrames = 0;
+  for (const auto& c : cases) {
+    std::string data(c.len, '\0');
+    for (std::size_t i = 0; i < c.len; ++i) data[i] = static_cast<char>(i * 7);
+    EXPECT_TRUE(link.Write(c.port, 0xF0, c.kind, c.from, "CQ", 0, data));
+    expectedFrames += c.chunks.size();
+  }
+  ASSERT_TRUE(WaitFor([&] { return engine.Received().size() >= expectedFrames; }));
+  const auto& got = engine.Received();
+  std::size_t i = 0;
+  for (const auto& c : cases) {
+    std::string joined;
+    for (std::size_t chunk : c.chunks) {
+      const auto& f = got.at(i++);
+      EXPECT_EQ(f.Kind, c.kind);
+      EXPECT_EQ(f.Port, c.port == 0 ? 0 : c.port - 1) << "port 0 and port 1 both go out as 0";
+      EXPECT_EQ(f.Pid, 0xF0);
+      EXPECT_EQ(f.From, c.from);
+      EXPECT_EQ(f.To, "CQ");
+      EXPECT_EQ(f.Data.size(), chunk);
+      joined += f.Data;
+    }
+    EXPECT_EQ(joined.size(), c.len);
+  }
+  // Walking the raw bytes by their length fields lands exactly on every header: the K frame of
+  // 300 bytes carries 44, 1, and bytes 30 to 35 are zero in every header.
+  const std::string& raw = engine.RawReceived();
+  std::size_t pos = 0, frames = 0;
+  while (pos + 36 <= raw.size()) {
+    for (int b = 30; b < 36; ++b) EXPECT_EQ(raw[pos + b], '\0');
+    const auto len = static_cast<unsigned char>(raw[pos + 28]) +
+                     256u * static_cast<unsigned char>(raw[pos + 29]);
+    if (len == 300) {
+      EXPECT_EQ(raw[pos + 4], 'K');
+    }
+    pos += 36 + len;
+    ++frames;
+  }
+  EXPECT_EQ(pos, raw.size());
+  EXPECT_EQ(frames, expectedFrames);
+}
+
+TEST_F(LinkTransport, CallsignFieldsAreCutToTenAndNulPadded) {
+  const std::string h = EncodeAGWHeader(1, 'D', 0, "ABCDEFGHIJKL", "N0C", 0);
+  ASSERT_EQ(h.size(), 36u);
+  EXPECT_EQ(h.substr(8, 10), "ABCDEFGHIJ");
+  EXPECT_EQ(h.substr(18, 10), std::string("N0C\0\0\0\0\0\0\0", 10));
+  const AGWCB cb = DecodeAGWHeader(h);
+  EXPECT_EQ(cb.From, "ABCDEFGHIJ");
+  EXPECT_EQ(cb.To, "N0C");
+}
+
+TEST_F(LinkTransport, RawFrameBeyondSixteenBitLengthIsRefused) {
+  Connect();
+  log.Attach(link, 1);
+  engine.ClearReceived();
+  EXPECT_FALSE(link.Write(1, 0, 'K', "", "", 0, std::string(65536, 'x')));
+  EXPECT_TRUE(link.Write(1, 0, 'D', "A", "B", 0, "after"));
+  ASSERT_TRUE(WaitFor([&] { return !engine.Received().empty(); }));
+  loop.RunFor(20ms);
+  EXPECT_EQ(engine.Kinds(), "D") << "nothing of the refused frame reached the engine";
+  EXPECT_TRUE(log.Has("{L2} ERROR Raw frame too long (65536 bytes), not sent"));
+}
+
+TEST_F(LinkTransport, WritesWithoutConnectionAreDroppedAndLogged) {
+  log.Attach(link, 5);
+  EXPECT_FALSE(link.Write(1, 0, 'D', "A", "B", 0, "x"));
+  EXPECT_FALSE(link.SendAGW("bytes"));
+  EXPECT_TRUE(log.Has("{L2} L2 Frame not sent because there is no TCP/IP connection with AGWPE"));
+  EXPECT_TRUE(log.Has("{L2} ERROR attempt to send to AGWPE with no active connection"));
+  log.Attach(link, 1);
+  log.Clear();
+  EXPECT_FALSE(link.Write(1, 0, 'D', "A", "B", 0, "x"));
+  EXPECT_TRUE(log.Messages().empty()) << "the drop is a level-2 line";
+}
+
+TEST_F(LinkTransport, OpenNeedsAddressAndCallsign) {
+  log.Attach(link, 1);
+  link.SetPort(engine.Port());
+  link.SetActive(true);
+  EXPECT_TRUE(log.Has("{L2} ERROR No IP Address indicated, object creation aborted"));
+  link.SetAddress("127.0.0.1");
+  link.SetActive(true);
+  EXPECT_TRUE(log.Has("{L2} ERROR No CallSign indicated, object creation aborted"));
+  loop.RunFor(50ms);
+  EXPECT_EQ(engine.Connections(), 0u);
+  EXPECT_FALSE(link.Active());
+}
+
+TEST_F(LinkTransport, SettersLogAndAreRefusedWhileActive) {
+  log.Attach(link, 3);
+  link.SetPort(0);
+  EXPECT_EQ(link.TCPPort(), 8000u) << "port 0 keeps the old port";
+  EXPECT_TRUE(log.Has("{L2} Set TCP Port 0"));
+  Connect();
+  link.SetAddress("10.0.0.1");
+  link.SetPort(1234);
+  link.SetCallSign("OTHER");
+  EXPECT_EQ(link.IPAddress(), "127.0.0.1");
+  EXPECT_EQ(link.TCPPort(), engine.Port());
+  EXPECT_EQ(link.CallSign(), "N0CALL");
+  EXPECT_TRUE(log.Has("{L2} Error can not change the IP Address while active"));
+  EXPECT_TRUE(log.Has("{L2} Error can not change the TCP Port while active"));
+  EXPECT_TRUE(log.Has("{L2} Error can not change the callsign while active"));
+}
+
+TEST_F(LinkTransport, EngineClosingGivesDownAndResetGivesError) {
+  for (bool reset : {false, true}) {
+    TL2 l;
+    Configure(l);
+    int down = 0, errors = 0;
+    l.OnAGWDown = [&](TObject*) { ++down; };
+    l.OnAGWError = [&](TObject*) { ++errors; };
+    l.SetActive(true);
+    ASSERT_TRUE(WaitFor([&] { return l.Active() && engine.Received().size() >= 2; }));
+    engine.ClearReceived();
+    if (reset)
+      engine.ResetClient();
+    else
+      engine.CloseClient();
+    ASSERT_TRUE(WaitFor([&] { return !l.Active(); }));
+    EXPECT_EQ(down, reset ? 0 : 1);
+    EXPECT_EQ(errors, reset ? 1 : 0);
+  }
+}
+
+TEST_F(LinkTransport, RefusedConnectionReachesTheErrorEvent) {
+  engine.StopListening();
+  Configure(link);
+  int errors = 0;
+  link.OnAGWError = [&](TObject*) { ++errors; };
+  link.SetActive(true);
+  ASSERT_TRUE(WaitFor([&] { return errors == 1; }));
+  EXPECT_FALSE(link.Active());
+}
+
+TEST_F(LinkTransport, HalfFrameDoesNotSurviveIntoTheNextConnection) {
+  std::vector<Seen> seen;
+  Record(link, seen);
+  Connect();
+  engine.SendRaw(BuildEngineFrame('D', 0, "A", "B", "complete"));
+  engine.SendRaw(BuildEngineFrame('D', 0, "A", "B", std::string(100, 'z')).substr(0, 60));
+  ASSERT_TRUE(WaitFor([&] { return seen.size() == 1 && link.Pending(); }));
+  engine.CloseClient();
+  ASSERT_TRUE(WaitFor([&] { return !link.Active(); }));
+  EXPECT_EQ(link.BufferedBytes(), 0u);
+  EXPECT_FALSE(link.Pending());
+  engine.ClearReceived();
+  link.SetActive(true);
+  ASSERT_TRUE(WaitFor([&] { return link.Active() && engine.Received().size() >= 2; }));
+  engine.Send('R', 0, "", "", std::string(8, '\0'));
+  ASSERT_TRUE(WaitFor([&] { return seen.size() == 2; }));
+  EXPECT_EQ(seen[1].kind, 'R');
+  EXPECT_EQ(seen[1].data, std::string(8, '\0'));
+}
+
+TEST_F(LinkTransport, LinkMayBeDestroyedFromItsOwnEvent) {
+  auto owned = std::make_unique<TL2>();
+  Configure(*owned);
+  int reads = 0;
+  owned->OnRead = [&](TObject*, std::uint32_t, std::uint8_t, char, const std::string&,
+                      const std::string&, const std::string&) {
+    ++reads;
+    owned.reset();
+  };
+  owned->SetActive(true);
+  ASSERT_TRUE(WaitFor([&] { return engine.Connected() && engine.Received().size() >= 2; }));
+  // Two frames in one write: the second must not be dispatched on a dead link.
+  engine.SendRaw(BuildEngineFrame('R', 0, "", "", std::string(8, '\0')) +
+                 BuildEngineFrame('G', 0, "", "", "0;"));
+  ASSERT_TRUE(WaitFor([&] { return owned == nullptr; }));
+  loop.RunFor(20ms);
+  EXPECT_EQ(reads, 1);
+}
+
+// ---- reassembly, fed directly
+// ---------------------------------------------------------------------
+
+std::vector<EngineFrame> RandomFrames(std::mt19937& rng, std::size_t count) {
+  const std::string kinds = "DUIKSTRGgyXxCdHMz";
+  std::vector<EngineFrame> frames;
+  for (std::size_t i = 0; i < count; ++i) {
+    EngineFrame f;
+    f.Port = static_cast<std::uint8_t>(rng() % 255);
+    f.Kind = kinds[rng() % kinds.size()];
+    f.Pid = static_cast<std::uint8_t>(rng());
+    f.From = "N" + std::to_string(rng() % 1000);
+    f.To = "CQ" + std::to_string(rng() % 10);
+    const std::size_t sizes[] = {0, 1, 35, 36, 37, 255, 256, 1000};
+    std::size_t len = rng() % 20 == 0 ? rng() % 65536 : sizes[rng() % 8];
+    if (i == 0) len = 65535;
+    f.Data.resize(len);
+    for (auto& c : f.Data) c = static_cast<char>(rng() % 4 == 0 ? 0 : rng());
+    frames.push_back(std::move(f));
+  }
+  return frames;
+}
+
+TEST(LinkReassembly, EveryFrameOnceAndInOrderWhateverTheCut) {
+  EventLoop loop(EventLoop::ClockMode::Virtual);
+  std::mt19937 rng(20261230);
+  const auto frames = RandomFrames(rng, 400);
+  std::string stream;
+  std::vector<Seen> expected;
+  for (const auto& f : frames) {
+    stream += BuildEngineFrame(f);
+    expected.push_back({f.Port + 1u, f.Pid, f.Kind, f.From, f.To, f.Data});
+  }
+  enum class Cut { Whole, OneByte, Random, HeaderSplit };
+  for (Cut cut : {Cut::Whole, Cut::OneByte, Cut::Random, Cut::HeaderSplit}) {
+    TL2 link;
+    std::vector<Seen> seen;
+    Record(link, seen);
+    std::size_t pos = 0;
+    while (pos < stream.size()) {
+      std::size_t n = stream.size() - pos;
+      if (cut == Cut::OneByte) n = 1;
+      if (cut == Cut::Random) n = std::min(n, std::size_t{1} + rng() % 3000);
+      if (cut == Cut::HeaderSplit) n = std::min(n, std::size_t{35});
+      link.Store(stream.substr(pos, n));
+      pos += n;
+    }
+    ASSERT_EQ(seen.size(), expected.size()) << "cut " << static_cast<int>(cut);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      ASSERT_EQ(seen[i], expected[i]) << "frame " << i;
+    EXPECT_EQ(link.BufferedBytes(), 0u);
+    EXPECT_FALSE(link.Pending());
+  }
+}
+
+TEST(LinkReassembly, StoreReportsIncompleteDataAndIgnoresUpperLengthBytes) {
+  EventLoop loop(EventLoop::ClockMode::Virtual);
+  TL2 link;
+  std::vector<Seen> seen;
+  Record(link, seen);
+  const std::string frame = BuildEngineFrame('D', 1, "a1", "b2", std::string(300, 'q'));
+  EXPECT_TRUE(link.Store(frame.substr(0, 20))) << "a partial header just waits";
+  EXPECT_FALSE(link.Store(frame.substr(20, 100))) << "an incomplete data part";
+  EXPECT_FALSE(link.Store(frame.substr(120, 100)));
+  EXPECT_TRUE(link.Store(frame.substr(220)));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].port, 2u);
+  EXPECT_EQ(seen[0].from, "A1") << "From and To reach handlers upper-cased";
+  EXPECT_EQ(seen[0].to, "B2");
+  // Bytes 30 and 31 of the length are not read: this frame has 3 data bytes, not 65536 + 3.
+  EXPECT_TRUE(link.Store(BuildEngineFrame(EngineFrame{0, 'D', 0, "", "", "abc"}, 0x10003) +
+                         BuildEngineFrame('R', 0, "", "", "")));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].data, "abc");
+  EXPECT_EQ(seen[2].kind, 'R');
+  EXPECT_TRUE(seen[2].data.empty()) << "a zero-length frame is decoded at once";
+}
+
+TEST(LinkReassembly, StageOneLogLines) {
+  EventLoop loop(EventLoop::ClockMode::Virtual);
+  TL2 link;
+  TempLog log;
+  log.Attach(link, 4);
+  link.Store(BuildEngineFrame('D', 0, "n0call", "cq", "hi", 0xF0) +
+             BuildEngineFrame('G', 0, "", "", "0;") + BuildEngineFrame('K', 1, "", "", "raw") +
+             BuildEngineFrame('T', 0, "A", "B", "t"));
+  EXPECT_TRUE(log.Has("{L2} Decode Args Port(1) Kind[D] {F0} <n0call> <cq> Len(2) + DATA"));
+  EXPECT_FALSE(log.HasSubstring("Kind[G]")) << "port lists are level-5 detail";
+  EXPECT_TRUE(log.Has("{L2} Decode KISS Port(2) Kind[K] Len(3) + RAW AX.25 Frame"));
+  EXPECT_TRUE(log.Has("AGWMessage <T>"));
+}
+
+}  // namespace
+}  // namespace ravelin::test
