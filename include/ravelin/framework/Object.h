@@ -8,6 +8,9 @@
 
 namespace ravelin {
 
+class TClassInfo;
+class TFormReader;
+
 class TObject {
  public:
   TObject() = default;
@@ -17,6 +20,8 @@ class TObject {
 
   // The class name as the class registry and form files know it ("TL2", "TAGWAPI", ...).
   virtual std::string ClassName() const { return "TObject"; }
+  // The published properties (TypeInfo.h); null for a class that publishes none.
+  virtual const TClassInfo* ClassInfo() const { return nullptr; }
 };
 
 // A component is owned by at most one other component, which frees it on destruction.
@@ -38,16 +43,23 @@ class TComponent : public TObject {
   }
   TComponent* FindComponent(const std::string& AName) const;
 
-  // Called by the form reader once every property from the file has been assigned.
+  // True while the form reader assigns properties from a file. Write methods that would open a
+  // socket or start a timer then only keep the value; Loaded() acts on it.
+  bool Loading() const { return FLoading; }
+  // Called by the form reader once every property from the file has been assigned, with
+  // Loading() false again.
   virtual void Loaded() {}
 
  private:
+  friend class TFormReader;
+
   void InsertComponent(TComponent* AComponent);
   void RemoveComponent(TComponent* AComponent);
 
   TComponent* FOwner = nullptr;
   std::string FName;
   std::vector<TComponent*> FComponents;
+  bool FLoading = false;
 };
 
 }  // namespace ravelin
