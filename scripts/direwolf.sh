@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Starts and stops real Dire Wolf engines on loopback for Ravelin's end-to-end tests and for trying
-# the station by hand. See scripts/README.md.
+# the station by hand.
 #
 #   direwolf.sh start-idle DIR PORT [MYCALL]                 one engine that never hears anything
 #   direwolf.sh start-pair DIR PORT_A PORT_B [CALL_A CALL_B] two engines that hear each other
 #   direwolf.sh stop DIR                                     end everything started into DIR
 #   direwolf.sh status DIR                                   what runs, and which ports listen
+#   direwolf.sh free-ports COUNT                             COUNT TCP ports nothing listens on
 #
 # Configurations, logs and named pipes go to DIR; DIR/pids records every process started, one
 # "PID PROGRAM ROLE" line each, and stop ends exactly those, by process id.
@@ -24,7 +25,7 @@ die() {
 }
 
 usage() {
-  sed -n '5,8s/^#   /usage: /p' "$0" >&2
+  sed -n '5,9s/^#   /usage: /p' "$0" >&2
   exit 2
 }
 
@@ -250,6 +251,27 @@ status_all() {
   return $ok
 }
 
+# Ports below the kernel's ephemeral range, from a random start, so that two runs side by side
+# (or a client's outgoing connection) rarely pick the same one.
+free_ports() { # count
+  [[ $1 =~ ^[1-9][0-9]?$ ]] || die "not a port count: $1"
+  local want=$1 port=$((20000 + RANDOM % 10000)) tries=0
+  while ((want > 0 && tries < 2000)); do
+    if ! listening "$port"; then
+      echo "$port"
+      want=$((want - 1))
+    fi
+    port=$((port + 1))
+    tries=$((tries + 1))
+  done
+  ((want == 0)) || die "no free TCP port found"
+}
+
+if [[ ${1:-} == free-ports ]]; then
+  (($# == 2)) || usage
+  free_ports "$2"
+  exit 0
+fi
 (($# >= 2)) || usage
 CMD=$1
 DIR=$2

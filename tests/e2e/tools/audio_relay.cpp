@@ -5,9 +5,9 @@
 // FROM_PIPE is the named pipe the sending engine's ALSA `file` PCM writes to; TO_PIPE is the named
 // pipe the receiving engine reads as its standard input. Samples are 16-bit mono at 22050 a second.
 // Every 10 ms the relay writes exactly the samples due by the clock: what the sender has produced,
-// and silence for the rest. The receiver needs that steady stream: with no samples at all its carrier
-// detect stays on after the first frame and it never transmits again. Reading only what is due also
-// paces the sender, whose writes block once the pipe is full, as on a real sound card.
+// and silence for the rest. The receiver needs that steady stream: with no samples at all its
+// carrier detect stays on after the first frame and it never transmits again. Reading only what is
+// due also paces the sender, whose writes block once the pipe is full, as on a real sound card.
 //
 // Both pipes are opened read-write and non-blocking, so neither open waits for the other end and an
 // engine that is slow to start (or restarts) never stalls the relay. SIGTERM or SIGINT ends it.
@@ -33,9 +33,13 @@ constexpr long kMaxCatchUpSamples = kRate / 5;
 
 volatile sig_atomic_t gStop = 0;
 
-void OnSignal(int) { gStop = 1; }
+void OnSignal(int) {
+  gStop = 1;
+}
 
-std::int64_t Nanos(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+std::int64_t Nanos(const timespec& t) {
+  return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
 
 int OpenPipe(const char* path) {
   const int fd = open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
