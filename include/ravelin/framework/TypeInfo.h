@@ -187,10 +187,44 @@ struct PropTraits<E> {
   }
 };
 
-// Sets are TSet<E> over a named enumeration (Controls.h defines TSet); forward-declared here so
-// that this header does not pull in the controls.
-template <class E>
-class TSet;
+// A Pascal-style set over a named enumeration of at most 32 values.
+template <NamedEnum E>
+class TSet {
+ public:
+  constexpr TSet() = default;
+  constexpr TSet(std::initializer_list<E> items) {
+    for (E e : items) Include(e);
+  }
+
+  constexpr bool Contains(E e) const { return (FBits & Bit(e)) != 0; }
+  constexpr TSet& Include(E e) {
+    FBits |= Bit(e);
+    return *this;
+  }
+  constexpr TSet& Exclude(E e) {
+    FBits &= ~Bit(e);
+    return *this;
+  }
+  constexpr bool Empty() const { return FBits == 0; }
+  constexpr std::uint32_t Bits() const { return FBits; }
+
+  friend constexpr TSet operator+(TSet a, TSet b) { return FromBits(a.FBits | b.FBits); }
+  friend constexpr TSet operator-(TSet a, TSet b) { return FromBits(a.FBits & ~b.FBits); }
+  friend constexpr TSet operator*(TSet a, TSet b) { return FromBits(a.FBits & b.FBits); }
+  friend constexpr bool operator==(TSet, TSet) = default;
+
+ private:
+  static constexpr TSet FromBits(std::uint32_t bits) {
+    TSet s;
+    s.FBits = bits;
+    return s;
+  }
+  static constexpr std::uint32_t Bit(E e) {
+    const auto ordinal = static_cast<std::uint32_t>(e);
+    return ordinal < 32 ? std::uint32_t{1} << ordinal : 0;
+  }
+  std::uint32_t FBits = 0;
+};
 
 namespace detail {
 std::string SetToText(std::uint64_t Bits, const std::string_view* Names, std::size_t Count);
