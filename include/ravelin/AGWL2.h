@@ -299,10 +299,31 @@ class TL2 : public TDiagnostic {
   bool Drain();
   void DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                   const std::string& szFrom, const std::string& szTo, const std::string& szData);
+  // What GetHeader gives for one monitor text.
+  struct MonitorFields {
+    std::string Port, From, To, Via, FrameType, Pid, Info;
+    std::int32_t NR = 0, NS = 0;
+    std::uint32_t Len = 0;
+    bool Parse(TL2& link, const std::string& text) {
+      return link.GetHeader(text, Port, From, To, Via, FrameType, Pid, NR, NS, Len, Info);
+    }
+  };
+  struct NoticeEvents {
+    const TOnConnect* First;  // the event of this notice's variant
+    const char* FirstName;
+    const TOnConnect* Any;     // OnConnect or OnDisconnect
+    const TOnConnectExt* Ext;  // OnConnectExt or OnDisconnectExt
+    std::string Station;
+    std::string HdrFrom, HdrTo;
+  };
+  bool FireNotice(std::uint32_t dwPort, const std::string& szData, const NoticeEvents& events);
   void DecodeConnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
                      const std::string& szData);
   void DecodeDisconnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
                         const std::string& szData);
+  void DecodeData(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom,
+                  const std::string& szTo, const std::string& szData);
+  void DecodeUnproto(std::uint32_t dwPort, const std::string& szData);
   void DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                        const std::string& szFrom, const std::string& szTo,
                        const std::string& szData);

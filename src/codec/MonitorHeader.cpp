@@ -139,7 +139,9 @@ bool TL2::GetHeader(const std::string& Text, std::string& Port, std::string& Fro
       if (iframe) {
         if (!ToNumber(fields.NR, NR)) NR = 0;
         if (!ToNumber(fields.NS, NS)) NS = 0;
-        // The I-frame information reaches applications without its final CR.
+        // The I-frame information reaches applications without the CR the engine ends it with,
+        // also when a NUL follows that CR.
+        if (!information.empty() && information.back() == '\0') information.pop_back();
         if (!information.empty() && information.back() == '\r') information.pop_back();
       }
       if (!ToNumber(fields.Len, Len)) {
