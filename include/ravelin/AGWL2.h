@@ -261,10 +261,15 @@ class TL2 : public TDiagnostic {
   bool AGWUnRegister(const std::string& szCall);
 
   // ---- callsign and address-field codec ---------------------------------------------------------
+  // The 7-byte address of "CALL" or "CALL-N". Empty for empty input and for a callsign of more
+  // than six characters, which the address cannot hold (refused and logged); "NOBODY0" after an
+  // internal error. An SSID that is not 0 to 15 gives SSID 0.
   std::string XCallSign(const std::string& szCall);
+  // "CALL" or "CALL-N" of the first 7 bytes; empty for fewer.
   std::string FCallSign(const std::string& szField);
   std::string XlatSSID(const std::string& szCall);
-  // Throws ESSIDError when the SSID text is not a number.
+  // The callsign with the SSID 15 - N. Throws ESSIDError when the SSID text is not a number or is
+  // above 15 (no station can have the result).
   std::string GetSSID(const std::string& szCall);
 
   // ---- KISS and AX.25 frame decoder. Position counts from 1, as in the frame tables.
