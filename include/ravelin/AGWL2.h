@@ -143,6 +143,9 @@ class TL2 : public TDiagnostic {
   ~TL2() override;
 
   std::string ClassName() const override { return "TL2"; }
+  // Published properties (framework/TypeInfo.h), listed in LinkProperties.cpp.
+  static const TClassInfo& StaticClassInfo();
+  const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
 
   // ---- properties ---------------------------------------------------------------------------
   const std::string& IPAddress() const { return FIPAddress; }
