@@ -173,10 +173,20 @@ bool TL2::GetHeader(const std::string& Text, std::string& Port, std::string& Fro
   }
 }
 
+std::string CleanViaList(const std::string& Via) {
+  std::string list;
+  std::string words = ReplStr(WipeString(Via, '*'), ',', " ");
+  for (std::string word = Parse(words); !word.empty(); word = Parse(words)) {
+    if (!list.empty()) list.push_back(' ');
+    list.append(word);
+  }
+  return list;
+}
+
 std::string TL2::FormatVIA(const std::string& Digipeaters) {
   std::string block;
   std::size_t count = 0;
-  std::string list = Digipeaters;
+  std::string list = CleanViaList(Digipeaters);
   while (!list.empty()) {
     const std::string word = Parse(list);
     if (word.empty()) break;
