@@ -107,4 +107,7 @@ class TLED : public TCustomControl {
   std::unique_ptr<TTimer> FTimer;
 };
 
+// Puts TLED on the palette page "Kestrel".
+void RegisterLED();
+
 }  // namespace ravelin

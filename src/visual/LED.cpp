@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "ravelin/framework/ClassRegistry.h"
 #include "ravelin/framework/Events.h"
 
 namespace ravelin {
@@ -231,6 +232,11 @@ void TLED::Paint() {
   }
 
   Canvas().CopyRect(ClientRect(), canvas, ClientRect());
+}
+
+void RegisterLED() {
+  RegisterClass<TLED>();
+  RegisterComponents("Kestrel", {"TLED"});
 }
 
 }  // namespace ravelin
