@@ -78,18 +78,6 @@ std::string ColorToString(TColor Color);
 // Accepts a name, "$hex" or a decimal number; false (Color untouched) otherwise.
 bool StringToColor(const std::string& Text, TColor& Color);
 
-template <>
-struct PropTraits<TColor> {
-  static constexpr TPropKind Kind = TPropKind::Integer;
-  static constexpr std::string_view TypeName = "TColor";
-  static std::string ToText(TColor Value) { return ColorToString(Value); }
-  static std::optional<TColor> FromText(std::string_view Text) {
-    TColor color;
-    if (!StringToColor(std::string(Text), color)) return std::nullopt;
-    return color;
-  }
-};
-
 struct TPoint {
   std::int32_t X = 0;
   std::int32_t Y = 0;
