@@ -10,6 +10,17 @@ jobs="${RAVELIN_JOBS:-$(nproc)}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON
 cmake --build "$build" -j "$jobs"
 cd "$build"
+# The real-engine tests start and stop their engines as CTest fixtures; should ctest itself be cut
+# short, whatever those fixtures recorded is stopped here, by pid.
+# shellcheck disable=SC2317  # called by the trap
+stop_engines() {
+  local run
+  for run in "$build"/tests/e2e/run-*; do
+    [[ -d $run ]] && "$root/scripts/direwolf.sh" stop "$run" >/dev/null
+  done
+  return 0
+}
+trap stop_engines EXIT
 set +e
 ctest -j "$jobs" --output-on-failure --timeout 600 > ctest.log 2>&1
 status=$?
