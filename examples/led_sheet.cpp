@@ -1,4 +1,5 @@
-// Renders every lamp shape, off and on, without bevels and in three bevel styles, into one PNG sheet:
+// Renders every lamp shape, off and on, without bevels and in three bevel styles, into one PNG
+// sheet:
 //   ravelin_led_sheet [output.png]
 // Each row is one style, each pair of columns one shape (off, then on); the sheet is enlarged
 // four times so single pixels stay visible.
