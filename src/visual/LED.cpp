@@ -182,7 +182,7 @@ void TLED::DrawBevels(TCanvas& Target) const {
 void TLED::Paint() {
   if (Creating()) return;
   // Drawn off screen over a copy of what is there, then copied back in one go.
-  TBitmap image(Width(), Height());
+  TBitmap image(Surface().Width(), Surface().Height());
   TCanvas& canvas = image.Canvas();
   canvas.CopyRect(ClientRect(), Canvas(), ClientRect());
 
