@@ -106,9 +106,11 @@ struct EllipseTest {
 // Finishes a read begun from a file or from memory; frees the image in every case.
 bool FinishRead(png_image& Image, std::int32_t& Width, std::int32_t& Height,
                 std::vector<std::uint8_t>& Data) {
-  // Refuses images that would need an absurd buffer: a PNG header can claim any size.
+  // Refuses images that would need an absurd buffer: a few compressed bytes can claim any size.
   constexpr png_uint_32 kMaxSide = 16384;
-  if (Image.width == 0 || Image.height == 0 || Image.width > kMaxSide || Image.height > kMaxSide) {
+  constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 24;
+  if (Image.width == 0 || Image.height == 0 || Image.width > kMaxSide || Image.height > kMaxSide ||
+      static_cast<std::uint64_t>(Image.width) * Image.height > kMaxPixels) {
     png_image_free(&Image);
     return false;
   }
