@@ -57,6 +57,18 @@ run() {
   count "$dir/ctest.log"
 }
 
+# The real-engine tests start and stop their engines as CTest fixtures; should ctest itself be cut
+# short, whatever those fixtures recorded is stopped here, by pid.
+# shellcheck disable=SC2317  # called by the trap
+stop_engines() {
+  local run
+  for run in "$base"/tests/e2e/run-*; do
+    [[ -d $run ]] && "$root/scripts/direwolf.sh" stop "$run" >/dev/null
+  done
+  return 0
+}
+trap stop_engines EXIT
+
 mkdir -p "$(dirname "$base")"
 for stage in $stages; do
   case "$stage" in

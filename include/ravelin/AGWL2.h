@@ -56,6 +56,10 @@ std::string EncodeAGWHeader(std::uint32_t dwPort, char cDataKind, std::uint8_t b
 // Decodes the first 36 bytes of Header (which must hold at least that many).
 AGWCB DecodeAGWHeader(std::string_view Header);
 
+// The callsigns of a digipeater path written "A,B*", "A B" or " A*, B", as a list separated by
+// single spaces: commas and spaces separate, "*" repeated marks are dropped.
+std::string CleanViaList(const std::string& Via);
+
 // Port control block: what the engine reported about one radio port.
 struct PCB {
   std::string PortName;
@@ -139,6 +143,9 @@ class TL2 : public TDiagnostic {
   ~TL2() override;
 
   std::string ClassName() const override { return "TL2"; }
+  // Published properties (framework/TypeInfo.h), listed in LinkProperties.cpp.
+  static const TClassInfo& StaticClassInfo();
+  const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
 
   // ---- properties ---------------------------------------------------------------------------
   const std::string& IPAddress() const { return FIPAddress; }
@@ -257,10 +264,15 @@ class TL2 : public TDiagnostic {
   bool AGWUnRegister(const std::string& szCall);
 
   // ---- callsign and address-field codec ---------------------------------------------------------
+  // The 7-byte address of "CALL" or "CALL-N". Empty for empty input and for a callsign of more
+  // than six characters, which the address cannot hold (refused and logged); "NOBODY0" after an
+  // internal error. An SSID that is not 0 to 15 gives SSID 0.
   std::string XCallSign(const std::string& szCall);
+  // "CALL" or "CALL-N" of the first 7 bytes; empty for fewer.
   std::string FCallSign(const std::string& szField);
   std::string XlatSSID(const std::string& szCall);
-  // Throws ESSIDError when the SSID text is not a number.
+  // The callsign with the SSID 15 - N. Throws ESSIDError when the SSID text is not a number or is
+  // above 15 (no station can have the result).
   std::string GetSSID(const std::string& szCall);
 
   // ---- KISS and AX.25 frame decoder. Position counts from 1, as in the frame tables.
@@ -282,7 +294,12 @@ class TL2 : public TDiagnostic {
   bool GetHeader(const std::string& Text, std::string& Port, std::string& From, std::string& To,
                  std::string& Via, std::string& FrameType, std::string& Pid, std::int32_t& NR,
                  std::int32_t& NS, std::uint32_t& Len, std::string& Info);
+  // The via block of the engine's V and v requests. The callsigns may be separated by spaces or
+  // commas; "*" repeated marks are dropped (see CleanViaList).
   std::string FormatVIA(const std::string& Digipeaters);
+
+  // Turns false when the link is destroyed; for holders that send through a link they do not own.
+  std::shared_ptr<const bool> Watch() const { return FLifetime.Watch(); }
 
   // Bytes received and not yet consumed, and whether a data part is awaited (for tests).
   std::size_t BufferedBytes() const { return FBuffer.size() - FBufferPos; }
@@ -293,14 +310,39 @@ class TL2 : public TDiagnostic {
   bool Drain();
   void DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                   const std::string& szFrom, const std::string& szTo, const std::string& szData);
+  // What GetHeader gives for one monitor text.
+  struct MonitorFields {
+    std::string Port, From, To, Via, FrameType, Pid, Info;
+    std::int32_t NR = 0, NS = 0;
+    std::uint32_t Len = 0;
+    bool Parse(TL2& link, const std::string& text) {
+      return link.GetHeader(text, Port, From, To, Via, FrameType, Pid, NR, NS, Len, Info);
+    }
+  };
+  struct NoticeEvents {
+    const TOnConnect* First;  // the event of this notice's variant
+    const char* FirstName;
+    const TOnConnect* Any;     // OnConnect or OnDisconnect
+    const TOnConnectExt* Ext;  // OnConnectExt or OnDisconnectExt
+    std::string Station;
+    std::string HdrFrom, HdrTo;
+  };
+  bool FireNotice(std::uint32_t dwPort, const std::string& szData, const NoticeEvents& events);
   void DecodeConnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
                      const std::string& szData);
   void DecodeDisconnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
                         const std::string& szData);
+  void DecodeData(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom,
+                  const std::string& szTo, const std::string& szData);
+  void DecodeUnproto(std::uint32_t dwPort, const std::string& szData);
   void DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                        const std::string& szFrom, const std::string& szTo,
                        const std::string& szData);
   void ClearPorts();
+  // Port dwPort is in the table and within the engine's port count.
+  bool Listed(std::uint32_t dwPort) const;
+  // The record of port 1 to 16, or nullptr.
+  PCB* Record(std::uint32_t dwPort);
 
   std::unique_ptr<TClientSocket> FSocket;
   std::string FIPAddress;

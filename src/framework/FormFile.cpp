@@ -5,6 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Identifiers.h"
+#include "ravelin/ReqLib32.h"
 #include "ravelin/framework/ClassRegistry.h"
 #include "ravelin/framework/TypeInfo.h"
 
@@ -16,9 +18,15 @@ EFormError::EFormError(int ALine, const std::string& AMessage)
 
 namespace {
 
+using detail::IsDigit;
+using detail::IsIdentChar;
+using detail::IsIdentStart;
+
 constexpr std::size_t kBinaryDigitsPerLine = 64;
 
-bool IsPrintable(unsigned char c) { return c >= 32 && c < 127; }
+bool IsPrintable(unsigned char c) {
+  return c >= 32 && c < 127;
+}
 
 std::string QuoteString(std::string_view s) {
   if (s.empty()) return "''";
@@ -44,7 +52,8 @@ std::string QuoteString(std::string_view s) {
 
 // ---- writer -----------------------------------------------------------------------------------
 
-void WriteValue(std::string& out, const std::string& indent, TPropKind kind, const std::string& text) {
+void WriteValue(std::string& out, const std::string& indent, TPropKind kind,
+                const std::string& text) {
   switch (kind) {
     case TPropKind::String:
       out += QuoteString(text);
@@ -73,7 +82,8 @@ void WriteObject(std::string& out, const TComponent& component, const std::strin
       out += '\n';
     }
   }
-  for (int i = 0; i < component.ComponentCount(); ++i) WriteObject(out, *component.Components(i), inner);
+  for (int i = 0; i < component.ComponentCount(); ++i)
+    WriteObject(out, *component.Components(i), inner);
   out.append(indent).append("end\n");
 }
 
@@ -88,11 +98,12 @@ struct Token {
   int Line = 1;
 };
 
-bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c); }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsHexDigit(char c) {
+  return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 std::string Shown(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -117,7 +128,9 @@ class Lexer {
     } else if (IsDigit(c) || c == '-' || c == '$') {
       tok.Kind = TokKind::Number;
       const std::size_t start = FPos++;
-      while (FPos < FText.size() && (IsIdentChar(FText[FPos]) || FText[FPos] == '.' || FText[FPos] == '$')) ++FPos;
+      while (FPos < FText.size() &&
+             (IsIdentChar(FText[FPos]) || FText[FPos] == '.' || FText[FPos] == '$'))
+        ++FPos;
       tok.Text = FText.substr(start, FPos - start);
     } else if (c == '\'' || c == '#') {
       tok.Kind = TokKind::String;
@@ -209,10 +222,12 @@ class Lexer {
       if (c == '}') break;
       if (c == '\n') ++FLine;
       if (IsBlank(c)) continue;
-      if (!IsHexDigit(c)) throw EFormError(FLine, "unexpected character " + Shown(c) + " in binary value");
+      if (!IsHexDigit(c))
+        throw EFormError(FLine, "unexpected character " + Shown(c) + " in binary value");
       digits += c;
     }
-    if (digits.size() % 2 != 0) throw EFormError(startLine, "odd number of hex digits in binary value");
+    if (digits.size() % 2 != 0)
+      throw EFormError(startLine, "odd number of hex digits in binary value");
     return digits;
   }
 
@@ -240,13 +255,9 @@ struct ParsedObject {
   std::vector<ParsedObject> Children;
 };
 
-std::string UpperCase(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
+bool IsPlainIdent(std::string_view s) {
+  return s.find('.') == std::string_view::npos;
 }
-
-bool IsPlainIdent(std::string_view s) { return s.find('.') == std::string_view::npos; }
 
 class Parser {
  public:
@@ -260,11 +271,14 @@ class Parser {
 
  private:
   void Advance() { FTok = FLexer.Next(); }
-  bool AtKeyword(std::string_view word) const { return FTok.Kind == TokKind::Ident && SameText(FTok.Text, word); }
+  bool AtKeyword(std::string_view word) const {
+    return FTok.Kind == TokKind::Ident && SameText(FTok.Text, word);
+  }
   bool AtSymbol(char c) const { return FTok.Kind == TokKind::Symbol && FTok.Symbol == c; }
 
   std::string PlainIdent(const char* what) {
-    if (FTok.Kind != TokKind::Ident || !IsPlainIdent(FTok.Text)) throw EFormError(FTok.Line, std::string(what) + " expected");
+    if (FTok.Kind != TokKind::Ident || !IsPlainIdent(FTok.Text))
+      throw EFormError(FTok.Line, std::string(what) + " expected");
     std::string text = std::move(FTok.Text);
     Advance();
     return text;
@@ -272,7 +286,8 @@ class Parser {
 
   ParsedObject Object(int depth) {
     if (depth > MAX_FORM_NESTING)
-      throw EFormError(FTok.Line, "objects nested deeper than " + std::to_string(MAX_FORM_NESTING) + " levels");
+      throw EFormError(
+          FTok.Line, "objects nested deeper than " + std::to_string(MAX_FORM_NESTING) + " levels");
     if (!AtKeyword("object")) throw EFormError(FTok.Line, "'object' expected");
     ParsedObject obj;
     obj.Line = FTok.Line;
@@ -284,12 +299,13 @@ class Parser {
       obj.ClassName = PlainIdent("class name");
     }
     while (!AtKeyword("end")) {
-      if (FTok.Kind == TokKind::End) throw EFormError(FTok.Line, "'end' expected for object at line " + std::to_string(obj.Line));
+      if (FTok.Kind == TokKind::End)
+        throw EFormError(FTok.Line,
+                         "'end' expected for object at line " + std::to_string(obj.Line));
       if (AtKeyword("object")) {
         obj.Children.push_back(Object(depth + 1));
       } else {
-        if (!obj.Children.empty())
-          throw EFormError(FTok.Line, "property after a nested object");
+        if (!obj.Children.empty()) throw EFormError(FTok.Line, "property after a nested object");
         obj.Props.push_back(Property());
       }
     }
@@ -312,7 +328,8 @@ class Parser {
         Advance();
         while (AtSymbol('+')) {
           Advance();
-          if (FTok.Kind != TokKind::String) throw EFormError(FTok.Line, prop.Name + ": string expected after +");
+          if (FTok.Kind != TokKind::String)
+            throw EFormError(FTok.Line, prop.Name + ": string expected after +");
           prop.Text += FTok.Text;
           Advance();
         }
@@ -387,7 +404,8 @@ bool LiteralFits(TPropKind kind, Literal literal) {
 
 }  // namespace
 
-// ---- checking and assigning ------------------------------------------------------------------------
+// ---- checking and assigning
+// ------------------------------------------------------------------------
 
 // Friend of TComponent: it sets the loading flag and attaches new components to their owners.
 class TFormReader {
@@ -395,7 +413,9 @@ class TFormReader {
   static void Read(std::string_view text, TComponent& target) {
     const ParsedObject root = Parser(text).Parse();
     if (!SameText(root.ClassName, target.ClassName()))
-      throw EFormError(root.Line, "class " + root.ClassName + " does not match " + target.ClassName());
+      throw EFormError(root.Line,
+                       "class " + root.ClassName + " does not match " + target.ClassName());
+    CheckRootName(root, target.Owner(), &target);
     Node plan = Prepare(root, &target);
     Commit(plan, nullptr);
   }
@@ -409,6 +429,7 @@ class TFormReader {
 
   static TComponent* Create(std::string_view text, TComponent& owner) {
     const ParsedObject root = Parser(text).Parse();
+    CheckRootName(root, &owner, nullptr);
     Node plan = Prepare(root, nullptr);
     TComponent* component = plan.Instance;
     try {
@@ -452,12 +473,12 @@ class TFormReader {
     for (const ParsedProp& prop : source.Props) Check(component, prop);
     std::unordered_set<std::string> names;
     for (const ParsedObject& child : source.Children) {
-      if (!child.Name.empty() && !names.insert(UpperCase(child.Name)).second)
+      if (!child.Name.empty() && !names.insert(UpCaseStr(child.Name)).second)
         throw EFormError(child.Line, "component " + child.Name + " appears twice");
-      TComponent* match = OwnedNamed(component, child.Name);
+      TComponent* match = component.FindComponent(child.Name);
       if (match != nullptr && !SameText(match->ClassName(), child.ClassName))
-        throw EFormError(child.Line, "component " + child.Name + " is a " + match->ClassName() + ", not a " +
-                                         child.ClassName);
+        throw EFormError(child.Line, "component " + child.Name + " is a " + match->ClassName() +
+                                         ", not a " + child.ClassName);
       node.Children.push_back(Prepare(child, match));
     }
     return node;
@@ -471,14 +492,17 @@ class TFormReader {
       throw EFormError(prop.Line, prop.Name + ": events are not read from form files");
     if (!info->Writable()) throw EFormError(prop.Line, prop.Name + " is read-only");
     if (!LiteralFits(info->Kind, prop.Kind) || !info->Accepts(prop.Text))
-      throw EFormError(prop.Line, prop.Name + " = " + ShowLiteral(prop) + ": not a valid " + info->TypeName);
+      throw EFormError(prop.Line,
+                       prop.Name + " = " + ShowLiteral(prop) + ": not a valid " + info->TypeName);
   }
 
-  static TComponent* OwnedNamed(const TComponent& owner, const std::string& name) {
-    if (name.empty()) return nullptr;
-    for (int i = 0; i < owner.ComponentCount(); ++i)
-      if (SameText(owner.Components(i)->Name(), name)) return owner.Components(i);
-    return nullptr;
+  // The name a file gives its root must not be taken by a sibling under the owner.
+  static void CheckRootName(const ParsedObject& root, const TComponent* owner,
+                            const TComponent* self) {
+    if (owner == nullptr || root.Name.empty()) return;
+    const TComponent* other = owner->FindComponent(root.Name);
+    if (other != nullptr && other != self)
+      throw EFormError(root.Line, "a component named " + root.Name + " already exists");
   }
 
   static void Commit(Node& root, TComponent* owner) {
@@ -516,13 +540,17 @@ std::string WriteComponentText(const TComponent& Component) {
   return out;
 }
 
-void ReadComponentText(std::string_view Text, TComponent& Target) { TFormReader::Read(Text, Target); }
+void ReadComponentText(std::string_view Text, TComponent& Target) {
+  TFormReader::Read(Text, Target);
+}
 
 TComponent* CreateComponentFromText(std::string_view Text, TComponent& Owner) {
   return TFormReader::Create(Text, Owner);
 }
 
-std::unique_ptr<TComponent> CreateComponentFromText(std::string_view Text) { return TFormReader::Create(Text); }
+std::unique_ptr<TComponent> CreateComponentFromText(std::string_view Text) {
+  return TFormReader::Create(Text);
+}
 
 void ReadComponentFile(const std::string& FileName, TComponent& Target) {
   std::ifstream in(FileName, std::ios::binary);

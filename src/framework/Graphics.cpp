@@ -80,11 +80,8 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return q;
 }
 
-std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
-
-TRect Intersect(const TRect& A, const TRect& B) {
-  return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
-          std::min(A.Bottom, B.Bottom)};
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+  return -FloorDiv(-a, b);
 }
 
 bool ShapeTooLarge(const TRect& Box) {
@@ -106,6 +103,24 @@ struct EllipseTest {
   std::int64_t L, T, W, H;
 };
 
+// Finishes a read begun from a file or from memory; frees the image in every case.
+bool FinishRead(png_image& Image, std::int32_t& Width, std::int32_t& Height,
+                std::vector<std::uint8_t>& Data) {
+  // Refuses images that would need an absurd buffer: a PNG header can claim any size.
+  constexpr png_uint_32 kMaxSide = 16384;
+  if (Image.width == 0 || Image.height == 0 || Image.width > kMaxSide || Image.height > kMaxSide) {
+    png_image_free(&Image);
+    return false;
+  }
+  Image.format = PNG_FORMAT_RGBA;
+  Data.assign(PNG_IMAGE_SIZE(Image), 0);
+  const bool ok = png_image_finish_read(&Image, nullptr, Data.data(), 0, nullptr) != 0;
+  Width = static_cast<std::int32_t>(Image.width);
+  Height = static_cast<std::int32_t>(Image.height);
+  png_image_free(&Image);
+  return ok;
+}
+
 }  // namespace
 
 std::uint32_t ColorToRGB(TColor Color) {
@@ -121,7 +136,8 @@ std::string ColorToString(TColor Color) {
   for (const ColorName& entry : kColorNames)
     if (entry.Color == Color) return entry.Name;
   char text[16];
-  std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(static_cast<std::uint32_t>(Color)));
+  std::snprintf(text, sizeof text, "$%08X",
+                static_cast<unsigned>(static_cast<std::uint32_t>(Color)));
   return text;
 }
 
@@ -158,6 +174,11 @@ bool StringToColor(const std::string& Text, TColor& Color) {
   return true;
 }
 
+TRect Intersect(const TRect& A, const TRect& B) {
+  return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
+          std::min(A.Bottom, B.Bottom)};
+}
+
 bool InflateRect(TRect& R, std::int32_t dx, std::int32_t dy) {
   R.Left -= dx;
   R.Top -= dy;
@@ -170,7 +191,9 @@ bool InflateRect(TRect& R, std::int32_t dx, std::int32_t dy) {
 
 TBitmap::TBitmap() = default;
 
-TBitmap::TBitmap(std::int32_t AWidth, std::int32_t AHeight) { SetSize(AWidth, AHeight); }
+TBitmap::TBitmap(std::int32_t AWidth, std::int32_t AHeight) {
+  SetSize(AWidth, AHeight);
+}
 
 TBitmap::TBitmap(const TBitmap& Other)
     : TGraphic(), FWidth(Other.FWidth), FHeight(Other.FHeight), FData(Other.FData) {}
@@ -195,7 +218,8 @@ void TBitmap::SetSize(std::int32_t AWidth, std::int32_t AHeight) {
   const std::int32_t keepW = std::min(AWidth, FWidth);
   for (std::int32_t y = 0; y < std::min(AHeight, FHeight); ++y)
     std::memcpy(&data[static_cast<std::size_t>(y) * AWidth * 4],
-                &FData[static_cast<std::size_t>(y) * FWidth * 4], static_cast<std::size_t>(keepW) * 4);
+                &FData[static_cast<std::size_t>(y) * FWidth * 4],
+                static_cast<std::size_t>(keepW) * 4);
   FData = std::move(data);
   FWidth = AWidth;
   FHeight = AHeight;
@@ -236,34 +260,64 @@ bool TBitmap::SaveToFile(const std::string& FileName) const {
   image.width = static_cast<png_uint_32>(FWidth);
   image.height = static_cast<png_uint_32>(FHeight);
   image.format = PNG_FORMAT_RGBA;
-  const bool ok = png_image_write_to_file(&image, FileName.c_str(), 0, FData.data(), 0, nullptr) != 0;
+  const bool ok =
+      png_image_write_to_file(&image, FileName.c_str(), 0, FData.data(), 0, nullptr) != 0;
   png_image_free(&image);
   return ok;
 }
 
+bool TBitmap::SaveToBytes(std::string& Bytes) const {
+  if (FWidth <= 0 || FHeight <= 0) return false;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(FWidth);
+  image.height = static_cast<png_uint_32>(FHeight);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, FData.data(), 0, nullptr) == 0) {
+    png_image_free(&image);
+    return false;
+  }
+  std::string bytes(size, '\0');
+  const bool ok =
+      png_image_write_to_memory(&image, bytes.data(), &size, 0, FData.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  if (!ok) return false;
+  bytes.resize(size);
+  Bytes = std::move(bytes);
+  return true;
+}
+
+bool TBitmap::Adopt(std::int32_t AWidth, std::int32_t AHeight, std::vector<std::uint8_t> AData) {
+  FWidth = AWidth;
+  FHeight = AHeight;
+  FData = std::move(AData);
+  if (FCanvas) FCanvas->Attach(this);
+  return true;
+}
+
 bool TBitmap::LoadFromFile(const std::string& FileName) {
-  // Refuses images that would need an absurd buffer: a PNG header can claim any size.
-  constexpr png_uint_32 kMaxSide = 16384;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&image, FileName.c_str()) == 0) return false;
-  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
-    png_image_free(&image);
-    return false;
-  }
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<std::uint8_t> data(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, data.data(), 0, nullptr) == 0) {
-    png_image_free(&image);
-    return false;
-  }
-  FWidth = static_cast<std::int32_t>(image.width);
-  FHeight = static_cast<std::int32_t>(image.height);
-  FData = std::move(data);
-  png_image_free(&image);
-  if (FCanvas) FCanvas->Attach(this);
-  return true;
+  std::int32_t width = 0, height = 0;
+  std::vector<std::uint8_t> data;
+  if (!FinishRead(image, width, height, data)) return false;
+  return Adopt(width, height, std::move(data));
+}
+
+bool TBitmap::LoadFromBytes(std::string_view Bytes) {
+  if (Bytes.empty()) return false;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, Bytes.data(), Bytes.size()) == 0) return false;
+  std::int32_t width = 0, height = 0;
+  std::vector<std::uint8_t> data;
+  if (!FinishRead(image, width, height, data)) return false;
+  return Adopt(width, height, std::move(data));
 }
 
 void TBitmap::Draw(TCanvas& Canvas, std::int32_t X, std::int32_t Y) const {
@@ -308,12 +362,13 @@ TColor TCanvas::Pixel(std::int32_t X, std::int32_t Y) const {
   return FTarget->Pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
 }
 
-void TCanvas::SetPixel(std::int32_t X, std::int32_t Y, TColor Color) { Plot(X, Y, ColorToRGB(Color)); }
+void TCanvas::SetPixel(std::int32_t X, std::int32_t Y, TColor Color) {
+  Plot(X, Y, ColorToRGB(Color));
+}
 
 void TCanvas::FillRect(const TRect& R) {
   if (FTarget == nullptr || Brush.Style == bsClear) return;
-  const TRect visible =
-      Intersect(R, VisibleArea());
+  const TRect visible = Intersect(R, VisibleArea());
   const std::uint32_t rgb = ColorToRGB(Brush.Color);
   for (std::int32_t y = visible.Top; y < visible.Bottom; ++y)
     for (std::int32_t x = visible.Left; x < visible.Right; ++x) Plot(x, y, rgb);
@@ -321,8 +376,7 @@ void TCanvas::FillRect(const TRect& R) {
 
 template <class Inside>
 void TCanvas::PaintRegion(const TRect& Box, const Inside& Inside_) {
-  const TRect visible =
-      Intersect(Box, VisibleArea());
+  const TRect visible = Intersect(Box, VisibleArea());
   auto inside = [&](std::int64_t x, std::int64_t y) {
     return x >= Box.Left && y >= Box.Top && x < Box.Right && y < Box.Bottom &&
            Inside_(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
@@ -354,8 +408,7 @@ void TCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::
   const std::int32_t ring = (Pen.Style == psClear) ? 0 : std::min(Pen.Width, kMaxPenWidth);
   const std::uint32_t penRGB = ColorToRGB(Pen.Color);
   const std::uint32_t brushRGB = ColorToRGB(Brush.Color);
-  const TRect visible =
-      Intersect(box, VisibleArea());
+  const TRect visible = Intersect(box, VisibleArea());
   for (std::int32_t y = visible.Top; y < visible.Bottom; ++y)
     for (std::int32_t x = visible.Left; x < visible.Right; ++x) {
       const std::int32_t depth = std::min({x - X1, X2 - 1 - x, y - Y1, Y2 - 1 - y});
@@ -476,7 +529,8 @@ void TCanvas::Polygon(const std::vector<TPoint>& Points) {
       });
       // Pixel x is filled when its centre 2x + 1 lies in [start, end) of a pair.
       for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-        const std::int64_t from = CeilDiv(crossings[i].Num - crossings[i].Den, 2 * crossings[i].Den);
+        const std::int64_t from =
+            CeilDiv(crossings[i].Num - crossings[i].Den, 2 * crossings[i].Den);
         const std::int64_t to =
             CeilDiv(crossings[i + 1].Num - crossings[i + 1].Den, 2 * crossings[i + 1].Den);
         const std::int64_t lo = std::max<std::int64_t>(from, FClip.Left - FOrigin.X);
@@ -506,7 +560,8 @@ void TCanvas::CopyRect(const TRect& DestRect, const TCanvas& Source, const TRect
           sy >= Source.FClip.Bottom)
         continue;
       const std::size_t i = static_cast<std::size_t>(y) * dw + x;
-      std::memcpy(&pixels[i * 4], &src.Data()[(static_cast<std::size_t>(sy) * src.Width() + sx) * 4], 4);
+      std::memcpy(&pixels[i * 4],
+                  &src.Data()[(static_cast<std::size_t>(sy) * src.Width() + sx) * 4], 4);
       valid[i] = 1;
     }
   for (std::int32_t y = 0; y < dh; ++y)
@@ -529,9 +584,11 @@ void TCanvas::DrawBlended(std::int32_t X, std::int32_t Y, const TBitmap& Image) 
       const std::int64_t ty = static_cast<std::int64_t>(Y) + y + FOrigin.Y;
       if (tx < FClip.Left || tx >= FClip.Right || ty < FClip.Top || ty >= FClip.Bottom) continue;
       const std::uint8_t* s = &Image.Data()[(static_cast<std::size_t>(y) * Image.Width() + x) * 4];
-      std::uint8_t* d = &FTarget->Data()[(static_cast<std::size_t>(ty) * FTarget->Width() + tx) * 4];
+      std::uint8_t* d =
+          &FTarget->Data()[(static_cast<std::size_t>(ty) * FTarget->Width() + tx) * 4];
       const unsigned a = s[3];
-      for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((s[c] * a + d[c] * (255 - a) + 127) / 255);
+      for (int c = 0; c < 3; ++c)
+        d[c] = static_cast<std::uint8_t>((s[c] * a + d[c] * (255 - a) + 127) / 255);
       d[3] = static_cast<std::uint8_t>(a + (d[3] * (255 - a) + 127) / 255);
     }
 }
@@ -543,7 +600,9 @@ void TIcon::Assign(const TIcon* Source) {
   FImage = Source ? Source->FImage : TBitmap();
 }
 
-void TIcon::Draw(TCanvas& Canvas, std::int32_t X, std::int32_t Y) const { Canvas.DrawBlended(X, Y, FImage); }
+void TIcon::Draw(TCanvas& Canvas, std::int32_t X, std::int32_t Y) const {
+  Canvas.DrawBlended(X, Y, FImage);
+}
 
 std::unique_ptr<TGraphic> TIcon::Clone() const {
   auto copy = std::make_unique<TIcon>();
@@ -551,22 +610,47 @@ std::unique_ptr<TGraphic> TIcon::Clone() const {
   return copy;
 }
 
+std::string TIcon::SaveToBytes() const {
+  std::string bytes;
+  if (!FImage.Empty()) FImage.SaveToBytes(bytes);
+  return bytes;
+}
+
+bool TIcon::LoadFromBytes(std::string_view Bytes) {
+  if (Bytes.empty()) {
+    FImage = TBitmap();
+    return true;
+  }
+  return FImage.LoadFromBytes(Bytes);
+}
+
+std::optional<TImageData> PropTraits<TImageData>::FromText(std::string_view Text) {
+  std::optional<std::string> bytes = BinaryFromText(Text);
+  if (!bytes) return std::nullopt;
+  if (!bytes->empty() && !TBitmap().LoadFromBytes(*bytes)) return std::nullopt;
+  return TImageData{std::move(*bytes)};
+}
+
 void TPicture::Assign(const TGraphic* Source) {
   FGraphic = (Source && !Source->Empty()) ? Source->Clone() : nullptr;
   if (OnChange) OnChange();
 }
 
-void Frame3D(TCanvas& Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, std::int32_t Width) {
+void Frame3D(TCanvas& Canvas, TRect& Rect, TColor TopColor, TColor BottomColor,
+             std::int32_t Width) {
   // The pixels of two polylines per ring, each line leaving out its last point: top and left
   // first, then right and bottom, which take the two corners they share with them.
   for (std::int32_t ring = 0; ring < Width; ++ring) {
     const std::int32_t l = Rect.Left, t = Rect.Top, r = Rect.Right - 1, b = Rect.Bottom - 1;
-    if (r >= l && b >= t) {
-      for (std::int32_t y = t; y < b; ++y) Canvas.SetPixel(l, y, TopColor);
-      for (std::int32_t x = l; x < r; ++x) Canvas.SetPixel(x, t, TopColor);
-      for (std::int32_t y = t; y <= b; ++y) Canvas.SetPixel(r, y, BottomColor);
-      for (std::int32_t x = l; x <= r; ++x) Canvas.SetPixel(x, b, BottomColor);
+    if (r < l || b < t) {
+      // Nothing left to draw on; still shrink by the whole width, without looping for it.
+      InflateRect(Rect, ring - Width, ring - Width);
+      break;
     }
+    for (std::int32_t y = t; y < b; ++y) Canvas.SetPixel(l, y, TopColor);
+    for (std::int32_t x = l; x < r; ++x) Canvas.SetPixel(x, t, TopColor);
+    for (std::int32_t y = t; y <= b; ++y) Canvas.SetPixel(r, y, BottomColor);
+    for (std::int32_t x = l; x <= r; ++x) Canvas.SetPixel(x, b, BottomColor);
     InflateRect(Rect, -1, -1);
   }
 }

@@ -9,9 +9,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ravelin/framework/Object.h"
+#include "ravelin/framework/TypeInfo.h"
 
 namespace ravelin {
 
@@ -94,10 +96,14 @@ struct TRect {
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-constexpr TPoint Point(std::int32_t X, std::int32_t Y) { return {X, Y}; }
+constexpr TPoint Point(std::int32_t X, std::int32_t Y) {
+  return {X, Y};
+}
 constexpr TRect Rect(std::int32_t Left, std::int32_t Top, std::int32_t Right, std::int32_t Bottom) {
   return {Left, Top, Right, Bottom};
 }
+// The overlap of two rectangles; empty (IsEmpty) when they do not meet.
+TRect Intersect(const TRect& A, const TRect& B);
 // Grows the rectangle by dx on the left and right and dy on top and bottom (negative shrinks).
 bool InflateRect(TRect& R, std::int32_t dx, std::int32_t dy);
 
@@ -163,6 +169,9 @@ class TBitmap : public TGraphic {
   // PNG files; false when the file cannot be written or read (the image is then unchanged).
   bool SaveToFile(const std::string& FileName) const;
   bool LoadFromFile(const std::string& FileName);
+  // The same as the bytes of a PNG file in memory.
+  bool SaveToBytes(std::string& Bytes) const;
+  bool LoadFromBytes(std::string_view Bytes);
 
   void Draw(TCanvas& Canvas, std::int32_t X, std::int32_t Y) const override;
   std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TBitmap>(*this); }
@@ -172,6 +181,9 @@ class TBitmap : public TGraphic {
   }
 
  private:
+  // Takes over pixels read from a PNG.
+  bool Adopt(std::int32_t AWidth, std::int32_t AHeight, std::vector<std::uint8_t> AData);
+
   std::int32_t FWidth = 0;
   std::int32_t FHeight = 0;
   std::vector<std::uint8_t> FData;
@@ -249,11 +261,29 @@ class TIcon : public TGraphic {
   void Assign(const TIcon* Source);
   bool LoadFromFile(const std::string& FileName) { return FImage.LoadFromFile(FileName); }
   bool SaveToFile(const std::string& FileName) const { return FImage.SaveToFile(FileName); }
+  // PNG bytes; an empty icon is no bytes, and no bytes make an empty icon.
+  std::string SaveToBytes() const;
+  bool LoadFromBytes(std::string_view Bytes);
   void Draw(TCanvas& Canvas, std::int32_t X, std::int32_t Y) const override;
   std::unique_ptr<TGraphic> Clone() const override;
 
  private:
   TBitmap FImage;
+};
+
+// An image as a property value in a form file: the bytes of a PNG (none for no image), written
+// as hex digits; text that is not a PNG is no value.
+struct TImageData {
+  std::string Png;
+  friend bool operator==(const TImageData&, const TImageData&) = default;
+};
+
+template <>
+struct PropTraits<TImageData> {
+  static constexpr TPropKind Kind = TPropKind::Binary;
+  static constexpr std::string_view TypeName = "TIcon";
+  static std::string ToText(const TImageData& Value) { return BinaryToText(Value.Png); }
+  static std::optional<TImageData> FromText(std::string_view Text);
 };
 
 // Holds a copy of one graphic of any kind.
