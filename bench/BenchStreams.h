@@ -22,4 +22,11 @@ inline std::string DataFrames(std::size_t count, std::size_t dataLen) {
   return stream;
 }
 
+// The frame a replay ends with: a version reply (2005.127), which every client reports, so a
+// client knows it has read the whole stream when it sees the version.
+inline std::string ReplayEnd() {
+  const std::string version("\xD5\x07\x00\x00\x7F\x00\x00\x00", 8);
+  return EncodeAGWHeader(0, 'R', 0, "", "", static_cast<std::uint32_t>(version.size())) + version;
+}
+
 }  // namespace ravelin::bench
