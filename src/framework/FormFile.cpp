@@ -424,6 +424,7 @@ class TFormReader {
     if (!SameText(root.ClassName, target.ClassName()))
       throw EFormError(root.Line,
                        "class " + root.ClassName + " does not match " + target.ClassName());
+    CheckRootName(root, target.Owner(), &target);
     Node plan = Prepare(root, &target);
     Commit(plan, nullptr);
   }
@@ -437,6 +438,7 @@ class TFormReader {
 
   static TComponent* Create(std::string_view text, TComponent& owner) {
     const ParsedObject root = Parser(text).Parse();
+    CheckRootName(root, &owner, nullptr);
     Node plan = Prepare(root, nullptr);
     TComponent* component = plan.Instance;
     try {
@@ -482,7 +484,7 @@ class TFormReader {
     for (const ParsedObject& child : source.Children) {
       if (!child.Name.empty() && !names.insert(UpperCase(child.Name)).second)
         throw EFormError(child.Line, "component " + child.Name + " appears twice");
-      TComponent* match = OwnedNamed(component, child.Name);
+      TComponent* match = component.FindComponent(child.Name);
       if (match != nullptr && !SameText(match->ClassName(), child.ClassName))
         throw EFormError(child.Line, "component " + child.Name + " is a " + match->ClassName() +
                                          ", not a " + child.ClassName);
@@ -503,11 +505,13 @@ class TFormReader {
                        prop.Name + " = " + ShowLiteral(prop) + ": not a valid " + info->TypeName);
   }
 
-  static TComponent* OwnedNamed(const TComponent& owner, const std::string& name) {
-    if (name.empty()) return nullptr;
-    for (int i = 0; i < owner.ComponentCount(); ++i)
-      if (SameText(owner.Components(i)->Name(), name)) return owner.Components(i);
-    return nullptr;
+  // The name a file gives its root must not be taken by a sibling under the owner.
+  static void CheckRootName(const ParsedObject& root, const TComponent* owner,
+                            const TComponent* self) {
+    if (owner == nullptr || root.Name.empty()) return;
+    const TComponent* other = owner->FindComponent(root.Name);
+    if (other != nullptr && other != self)
+      throw EFormError(root.Line, "a component named " + root.Name + " already exists");
   }
 
   static void Commit(Node& root, TComponent* owner) {

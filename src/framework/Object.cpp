@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ravelin/framework/TypeInfo.h"
+
 namespace ravelin {
 
 TComponent::TComponent(TComponent* AOwner) {
@@ -15,9 +17,30 @@ TComponent::~TComponent() {
 }
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
+  if (AName.empty()) return nullptr;
   for (TComponent* c : FComponents)
-    if (c->FName == AName) return c;
+    if (SameText(c->FName, AName)) return c;
   return nullptr;
+}
+
+bool TComponent::IsValidName(std::string_view Value) {
+  const auto start = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  };
+  if (Value.empty() || !start(Value.front())) return false;
+  return std::all_of(Value.begin(), Value.end(),
+                     [&](char c) { return start(c) || (c >= '0' && c <= '9'); });
+}
+
+void TComponent::SetName(const std::string& Value) {
+  if (!Value.empty() && !IsValidName(Value))
+    throw EComponentError("'" + Value + "' is not a valid component name");
+  if (FOwner != nullptr && !Value.empty()) {
+    const TComponent* other = FOwner->FindComponent(Value);
+    if (other != nullptr && other != this)
+      throw EComponentError("a component named " + Value + " already exists");
+  }
+  FName = Value;
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
