@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Identifiers.h"
 #include "ravelin/framework/TypeInfo.h"
 
 namespace ravelin {
@@ -24,12 +25,7 @@ TComponent* TComponent::FindComponent(const std::string& AName) const {
 }
 
 bool TComponent::IsValidName(std::string_view Value) {
-  const auto start = [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-  };
-  if (Value.empty() || !start(Value.front())) return false;
-  return std::all_of(Value.begin(), Value.end(),
-                     [&](char c) { return start(c) || (c >= '0' && c <= '9'); });
+  return detail::IsIdentifier(Value);
 }
 
 void TComponent::SetName(const std::string& Value) {

@@ -16,7 +16,6 @@
 namespace ravelin::test {
 
 enum TGadgetShape { gsRound, gsSquare, gsTriangle, gsStar };
-using TGadgetShapes = TSet<TGadgetShape>;
 
 }  // namespace ravelin::test
 
@@ -28,6 +27,8 @@ struct ravelin::EnumNames<ravelin::test::TGadgetShape> {
 };
 
 namespace ravelin::test {
+
+using TGadgetShapes = TSet<TGadgetShape>;
 
 class TGadget : public TComponent {
  public:

@@ -131,6 +131,8 @@ TEST_F(LinkProperties, PublishedInDeclarationOrderAndReachedByName) {
   SetPropValue(link, "TCPPort", "8001");
   SetPropValue(link, "TCPPort", "0");  // SetPort keeps the old port for 0
   EXPECT_EQ(link.TCPPort(), 8001u);
+  SetPropValue(link, "Register", "True");  // SetRegister only asks the engine, when connected
+  EXPECT_EQ(GetPropValue(link, "Register"), "False");
   SetPropValue(link, "Monitor", "iu");  // SetMonitor upper-cases
   EXPECT_EQ(link.Monitor(), "IU");
   SetPropValue(link, "IPAddress", "127.0.0.1");
