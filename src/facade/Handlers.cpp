@@ -117,7 +117,13 @@ void TAGWAPI::OnRegisterExt(TObject* /*Sender*/, const std::string& szCall,
 
 void TAGWAPI::OnAGWUp(TObject* /*Sender*/) {
   LogLine(3, "{AGW} <OnAGWReady>");
-  if (FRegister && FL2) FL2->SetRegister(true);
+  if (!FRegister || !FL2) return;
+  // The engine forgets a registration with the connection that made it, but the link keeps the
+  // last reply and would ignore SetRegister(True) after a reconnection.
+  if (FL2->Register())
+    FL2->AGWRegister(FL2->CallSign());
+  else
+    FL2->SetRegister(true);
 }
 
 void TAGWAPI::OnAGWDown(TObject* /*Sender*/) {

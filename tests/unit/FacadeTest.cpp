@@ -198,6 +198,11 @@ TEST_F(Facade, ActivationEndToEnd) {
   EXPECT_FALSE(api->L2Beacon()->Active());
   EXPECT_FALSE(api->L2Digi()->Active());
   EXPECT_FALSE(api->L2()->Active());
+
+  // A registration lasts one connection: the next one registers again.
+  api->SetActive(true);
+  ASSERT_TRUE(WaitFor([&] { return registered.size() == 2; }));
+  EXPECT_EQ(engine.ReceivedOfKind('X').size(), 2u);
 }
 
 TEST_F(Facade, BeaconRoundPerPortAndLateEnable) {
