@@ -107,8 +107,10 @@ class TAGWAPI : public TWinControl {
   void SetMonitorMask(const std::string& Value);
   bool Active() const { return FActive; }
   void SetActive(bool Value);
-  // Socket errors still allowed before OnError; each allowed one re-opens the link after a pause.
-  std::uint8_t Retry = 8;
+  // Socket errors still allowed before OnError; each allowed one re-opens the link after a pause
+  // (1 s, doubling up to 8 s). Activation and every answer of the engine set it back to 8.
+  static constexpr std::uint8_t kRetries = 8;
+  std::uint8_t Retry = kRetries;
   bool LoopBack() const { return FLoopBack; }
   std::int32_t LoopBackPort() const { return FLoopBackPort; }
   std::int32_t PortMax() const { return FPortMax; }

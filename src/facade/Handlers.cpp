@@ -167,6 +167,9 @@ void TAGWAPI::OnVersionExt(TObject* /*Sender*/, std::uint32_t dwHigh, std::uint3
   LogLine(3, "{AGW} <OnVersion>");
   FAGWVersion = Concat(dwHigh, ".", dwLow);
   FActive = true;
+  // The engine answers: errors before this one no longer count towards giving up.
+  Retry = kRetries;
+  FReopens = 0;
   FireEvent(OnReady, true);
 }
 

@@ -398,6 +398,19 @@ TEST_F(Facade, ReopensAfterErrorsWithPausesThenGivesUp) {
   EXPECT_EQ(CountLines("{AGW} <OnAGWError>"), 8u) << "no re-open after giving up";
 }
 
+TEST_F(Facade, ErrorWhileUpReopensAfterAPauseAndTheAnswerRestoresRetry) {
+  Activate();
+  engine.ResetClient();
+  ASSERT_TRUE(WaitFor([&] { return Logged("{AGW} <OnAGWError>"); }));
+  EXPECT_EQ(api->Retry, 7);
+  loop.RunFor(20ms);
+  EXPECT_EQ(engine.Connections(), 1u) << "not at once";
+  loop.Advance(1s);
+  ASSERT_TRUE(
+      WaitFor([&] { return engine.Connections() == 2 && CountLines("{AGW} <OnVersion>") == 2; }));
+  EXPECT_EQ(api->Retry, 8) << "errors are counted while the engine does not answer";
+}
+
 TEST_F(Facade, DeactivatingAfterTheConnectionFailedEndsActive) {
   Activate();
   std::vector<bool> ready;
