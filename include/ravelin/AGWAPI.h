@@ -3,9 +3,11 @@
 // properties, forwards the link's events to its own, offers pass-through requests, and keeps the
 // AX.25 channel table (numbered connected sessions).
 //
-// Active turns True only when the engine has answered the version request, and False only when the
-// link reports that it is down; between writing Active := True and that answer every request is
-// refused.
+// Active turns True only when the engine has answered the version request, and False when the link
+// reports that it is down (or, for a connection already lost to a socket error, when False is
+// written); between writing Active := True and that answer every request is refused.
+//
+// Any event handler but OnDebug may destroy the component.
 #pragma once
 
 #include <cstdint>
