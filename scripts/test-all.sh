@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds Ravelin with warnings as errors and runs the whole test suite: unit, integration and the
-# tests against real Dire Wolf engines. Exits non-zero on any failure.
+# tests against real Dire Wolf engines. Exits non-zero on any failure. RAVELIN_JOBS sets the
+# number of parallel jobs (default: all processors).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 build="${RAVELIN_BUILD_DIR:-$root/build/ci}"
-jobs="$(nproc)"
+jobs="${RAVELIN_JOBS:-$(nproc)}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON
 cmake --build "$build" -j "$jobs"
 cd "$build"

@@ -56,6 +56,10 @@ std::string EncodeAGWHeader(std::uint32_t dwPort, char cDataKind, std::uint8_t b
 // Decodes the first 36 bytes of Header (which must hold at least that many).
 AGWCB DecodeAGWHeader(std::string_view Header);
 
+// The callsigns of a digipeater path written "A,B*", "A B" or " A*, B", as a list separated by
+// single spaces: commas and spaces separate, "*" repeated marks are dropped.
+std::string CleanViaList(const std::string& Via);
+
 // Port control block: what the engine reported about one radio port.
 struct PCB {
   std::string PortName;
@@ -139,6 +143,9 @@ class TL2 : public TDiagnostic {
   ~TL2() override;
 
   std::string ClassName() const override { return "TL2"; }
+  // Published properties (framework/TypeInfo.h), listed in LinkProperties.cpp.
+  static const TClassInfo& StaticClassInfo();
+  const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
 
   // ---- properties ---------------------------------------------------------------------------
   const std::string& IPAddress() const { return FIPAddress; }
@@ -282,6 +289,8 @@ class TL2 : public TDiagnostic {
   bool GetHeader(const std::string& Text, std::string& Port, std::string& From, std::string& To,
                  std::string& Via, std::string& FrameType, std::string& Pid, std::int32_t& NR,
                  std::int32_t& NS, std::uint32_t& Len, std::string& Info);
+  // The via block of the engine's V and v requests. The callsigns may be separated by spaces or
+  // commas; "*" repeated marks are dropped (see CleanViaList).
   std::string FormatVIA(const std::string& Digipeaters);
 
   // Bytes received and not yet consumed, and whether a data part is awaited (for tests).
@@ -301,6 +310,10 @@ class TL2 : public TDiagnostic {
                        const std::string& szFrom, const std::string& szTo,
                        const std::string& szData);
   void ClearPorts();
+  // Port dwPort is in the table and within the engine's port count.
+  bool Listed(std::uint32_t dwPort) const;
+  // The record of port 1 to 16, or nullptr.
+  PCB* Record(std::uint32_t dwPort);
 
   std::unique_ptr<TClientSocket> FSocket;
   std::string FIPAddress;

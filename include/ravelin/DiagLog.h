@@ -13,6 +13,8 @@
 
 namespace ravelin {
 
+class TClassInfo;
+
 namespace detail {
 inline void AppendPiece(std::string& out, std::string_view s) {
   out.append(s);
@@ -64,5 +66,9 @@ class TDiagnostic : public TObject {
     if (LogEnabled(Level)) PutLog(Level, Concat(parts...));
   }
 };
+
+// DEBUG, TRACE and LogFileName as published properties, for the property list of a class derived
+// from TDiagnostic: ClassInfoBuilder<C>(...)....Inherit(DiagnosticProperties())....
+const TClassInfo& DiagnosticProperties();
 
 }  // namespace ravelin

@@ -39,7 +39,8 @@ std::unique_ptr<TComponent> Make(std::string_view name, TComponent* owner) {
 }  // namespace
 
 void RegisterClass(const std::string& AClassName, TComponentFactory Factory) {
-  if (!Factory) throw std::invalid_argument("class " + AClassName + " registered without a factory");
+  if (!Factory)
+    throw std::invalid_argument("class " + AClassName + " registered without a factory");
   TRegisteredClass entry{AClassName, std::move(Factory)};
   if (TRegisteredClass* existing = Lookup(AClassName))
     *existing = std::move(entry);
@@ -47,19 +48,24 @@ void RegisterClass(const std::string& AClassName, TComponentFactory Factory) {
     TheRegistry().Classes.push_back(std::move(entry));
 }
 
-const TRegisteredClass* FindClass(std::string_view AClassName) { return Lookup(AClassName); }
+const TRegisteredClass* FindClass(std::string_view AClassName) {
+  return Lookup(AClassName);
+}
 
 TComponent* CreateComponent(std::string_view AClassName, TComponent& Owner) {
   // The owner frees it from here on.
   return Make(AClassName, &Owner).release();
 }
 
-std::unique_ptr<TComponent> CreateComponent(std::string_view AClassName) { return Make(AClassName, nullptr); }
+std::unique_ptr<TComponent> CreateComponent(std::string_view AClassName) {
+  return Make(AClassName, nullptr);
+}
 
 void RegisterComponents(const std::string& Page, const std::vector<std::string>& ClassNames) {
   for (const std::string& name : ClassNames) Require(name);
   std::vector<TPalettePage>& pages = TheRegistry().Pages;
-  auto page = std::find_if(pages.begin(), pages.end(), [&](const TPalettePage& p) { return p.Name == Page; });
+  auto page = std::find_if(pages.begin(), pages.end(),
+                           [&](const TPalettePage& p) { return p.Name == Page; });
   if (page == pages.end()) page = pages.insert(pages.end(), TPalettePage{Page, {}});
   for (const std::string& name : ClassNames) {
     const std::string& canonical = Require(name).Name;
@@ -68,6 +74,8 @@ void RegisterComponents(const std::string& Page, const std::vector<std::string>&
   }
 }
 
-std::vector<TPalettePage> PalettePages() { return TheRegistry().Pages; }
+std::vector<TPalettePage> PalettePages() {
+  return TheRegistry().Pages;
+}
 
 }  // namespace ravelin

@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::size_t kBinaryDigitsPerLine = 64;
 
-bool IsPrintable(unsigned char c) { return c >= 32 && c < 127; }
+bool IsPrintable(unsigned char c) {
+  return c >= 32 && c < 127;
+}
 
 std::string QuoteString(std::string_view s) {
   if (s.empty()) return "''";
@@ -44,7 +46,8 @@ std::string QuoteString(std::string_view s) {
 
 // ---- writer -----------------------------------------------------------------------------------
 
-void WriteValue(std::string& out, const std::string& indent, TPropKind kind, const std::string& text) {
+void WriteValue(std::string& out, const std::string& indent, TPropKind kind,
+                const std::string& text) {
   switch (kind) {
     case TPropKind::String:
       out += QuoteString(text);
@@ -73,7 +76,8 @@ void WriteObject(std::string& out, const TComponent& component, const std::strin
       out += '\n';
     }
   }
-  for (int i = 0; i < component.ComponentCount(); ++i) WriteObject(out, *component.Components(i), inner);
+  for (int i = 0; i < component.ComponentCount(); ++i)
+    WriteObject(out, *component.Components(i), inner);
   out.append(indent).append("end\n");
 }
 
@@ -88,11 +92,21 @@ struct Token {
   int Line = 1;
 };
 
-bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c); }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsIdentStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsIdentChar(char c) {
+  return IsIdentStart(c) || IsDigit(c);
+}
+bool IsHexDigit(char c) {
+  return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 std::string Shown(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -117,7 +131,9 @@ class Lexer {
     } else if (IsDigit(c) || c == '-' || c == '$') {
       tok.Kind = TokKind::Number;
       const std::size_t start = FPos++;
-      while (FPos < FText.size() && (IsIdentChar(FText[FPos]) || FText[FPos] == '.' || FText[FPos] == '$')) ++FPos;
+      while (FPos < FText.size() &&
+             (IsIdentChar(FText[FPos]) || FText[FPos] == '.' || FText[FPos] == '$'))
+        ++FPos;
       tok.Text = FText.substr(start, FPos - start);
     } else if (c == '\'' || c == '#') {
       tok.Kind = TokKind::String;
@@ -209,10 +225,12 @@ class Lexer {
       if (c == '}') break;
       if (c == '\n') ++FLine;
       if (IsBlank(c)) continue;
-      if (!IsHexDigit(c)) throw EFormError(FLine, "unexpected character " + Shown(c) + " in binary value");
+      if (!IsHexDigit(c))
+        throw EFormError(FLine, "unexpected character " + Shown(c) + " in binary value");
       digits += c;
     }
-    if (digits.size() % 2 != 0) throw EFormError(startLine, "odd number of hex digits in binary value");
+    if (digits.size() % 2 != 0)
+      throw EFormError(startLine, "odd number of hex digits in binary value");
     return digits;
   }
 
@@ -246,7 +264,9 @@ std::string UpperCase(std::string s) {
   return s;
 }
 
-bool IsPlainIdent(std::string_view s) { return s.find('.') == std::string_view::npos; }
+bool IsPlainIdent(std::string_view s) {
+  return s.find('.') == std::string_view::npos;
+}
 
 class Parser {
  public:
@@ -260,11 +280,14 @@ class Parser {
 
  private:
   void Advance() { FTok = FLexer.Next(); }
-  bool AtKeyword(std::string_view word) const { return FTok.Kind == TokKind::Ident && SameText(FTok.Text, word); }
+  bool AtKeyword(std::string_view word) const {
+    return FTok.Kind == TokKind::Ident && SameText(FTok.Text, word);
+  }
   bool AtSymbol(char c) const { return FTok.Kind == TokKind::Symbol && FTok.Symbol == c; }
 
   std::string PlainIdent(const char* what) {
-    if (FTok.Kind != TokKind::Ident || !IsPlainIdent(FTok.Text)) throw EFormError(FTok.Line, std::string(what) + " expected");
+    if (FTok.Kind != TokKind::Ident || !IsPlainIdent(FTok.Text))
+      throw EFormError(FTok.Line, std::string(what) + " expected");
     std::string text = std::move(FTok.Text);
     Advance();
     return text;
@@ -272,7 +295,8 @@ class Parser {
 
   ParsedObject Object(int depth) {
     if (depth > MAX_FORM_NESTING)
-      throw EFormError(FTok.Line, "objects nested deeper than " + std::to_string(MAX_FORM_NESTING) + " levels");
+      throw EFormError(
+          FTok.Line, "objects nested deeper than " + std::to_string(MAX_FORM_NESTING) + " levels");
     if (!AtKeyword("object")) throw EFormError(FTok.Line, "'object' expected");
     ParsedObject obj;
     obj.Line = FTok.Line;
@@ -284,12 +308,13 @@ class Parser {
       obj.ClassName = PlainIdent("class name");
     }
     while (!AtKeyword("end")) {
-      if (FTok.Kind == TokKind::End) throw EFormError(FTok.Line, "'end' expected for object at line " + std::to_string(obj.Line));
+      if (FTok.Kind == TokKind::End)
+        throw EFormError(FTok.Line,
+                         "'end' expected for object at line " + std::to_string(obj.Line));
       if (AtKeyword("object")) {
         obj.Children.push_back(Object(depth + 1));
       } else {
-        if (!obj.Children.empty())
-          throw EFormError(FTok.Line, "property after a nested object");
+        if (!obj.Children.empty()) throw EFormError(FTok.Line, "property after a nested object");
         obj.Props.push_back(Property());
       }
     }
@@ -312,7 +337,8 @@ class Parser {
         Advance();
         while (AtSymbol('+')) {
           Advance();
-          if (FTok.Kind != TokKind::String) throw EFormError(FTok.Line, prop.Name + ": string expected after +");
+          if (FTok.Kind != TokKind::String)
+            throw EFormError(FTok.Line, prop.Name + ": string expected after +");
           prop.Text += FTok.Text;
           Advance();
         }
@@ -387,7 +413,8 @@ bool LiteralFits(TPropKind kind, Literal literal) {
 
 }  // namespace
 
-// ---- checking and assigning ------------------------------------------------------------------------
+// ---- checking and assigning
+// ------------------------------------------------------------------------
 
 // Friend of TComponent: it sets the loading flag and attaches new components to their owners.
 class TFormReader {
@@ -395,7 +422,8 @@ class TFormReader {
   static void Read(std::string_view text, TComponent& target) {
     const ParsedObject root = Parser(text).Parse();
     if (!SameText(root.ClassName, target.ClassName()))
-      throw EFormError(root.Line, "class " + root.ClassName + " does not match " + target.ClassName());
+      throw EFormError(root.Line,
+                       "class " + root.ClassName + " does not match " + target.ClassName());
     Node plan = Prepare(root, &target);
     Commit(plan, nullptr);
   }
@@ -456,8 +484,8 @@ class TFormReader {
         throw EFormError(child.Line, "component " + child.Name + " appears twice");
       TComponent* match = OwnedNamed(component, child.Name);
       if (match != nullptr && !SameText(match->ClassName(), child.ClassName))
-        throw EFormError(child.Line, "component " + child.Name + " is a " + match->ClassName() + ", not a " +
-                                         child.ClassName);
+        throw EFormError(child.Line, "component " + child.Name + " is a " + match->ClassName() +
+                                         ", not a " + child.ClassName);
       node.Children.push_back(Prepare(child, match));
     }
     return node;
@@ -471,7 +499,8 @@ class TFormReader {
       throw EFormError(prop.Line, prop.Name + ": events are not read from form files");
     if (!info->Writable()) throw EFormError(prop.Line, prop.Name + " is read-only");
     if (!LiteralFits(info->Kind, prop.Kind) || !info->Accepts(prop.Text))
-      throw EFormError(prop.Line, prop.Name + " = " + ShowLiteral(prop) + ": not a valid " + info->TypeName);
+      throw EFormError(prop.Line,
+                       prop.Name + " = " + ShowLiteral(prop) + ": not a valid " + info->TypeName);
   }
 
   static TComponent* OwnedNamed(const TComponent& owner, const std::string& name) {
@@ -516,13 +545,17 @@ std::string WriteComponentText(const TComponent& Component) {
   return out;
 }
 
-void ReadComponentText(std::string_view Text, TComponent& Target) { TFormReader::Read(Text, Target); }
+void ReadComponentText(std::string_view Text, TComponent& Target) {
+  TFormReader::Read(Text, Target);
+}
 
 TComponent* CreateComponentFromText(std::string_view Text, TComponent& Owner) {
   return TFormReader::Create(Text, Owner);
 }
 
-std::unique_ptr<TComponent> CreateComponentFromText(std::string_view Text) { return TFormReader::Create(Text); }
+std::unique_ptr<TComponent> CreateComponentFromText(std::string_view Text) {
+  return TFormReader::Create(Text);
+}
 
 void ReadComponentFile(const std::string& FileName, TComponent& Target) {
   std::ifstream in(FileName, std::ios::binary);

@@ -80,11 +80,8 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return q;
 }
 
-std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
-
-TRect Intersect(const TRect& A, const TRect& B) {
-  return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
-          std::min(A.Bottom, B.Bottom)};
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+  return -FloorDiv(-a, b);
 }
 
 bool ShapeTooLarge(const TRect& Box) {
@@ -121,7 +118,8 @@ std::string ColorToString(TColor Color) {
   for (const ColorName& entry : kColorNames)
     if (entry.Color == Color) return entry.Name;
   char text[16];
-  std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(static_cast<std::uint32_t>(Color)));
+  std::snprintf(text, sizeof text, "$%08X",
+                static_cast<unsigned>(static_cast<std::uint32_t>(Color)));
   return text;
 }
 
@@ -158,6 +156,11 @@ bool StringToColor(const std::string& Text, TColor& Color) {
   return true;
 }
 
+TRect Intersect(const TRect& A, const TRect& B) {
+  return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
+          std::min(A.Bottom, B.Bottom)};
+}
+
 bool InflateRect(TRect& R, std::int32_t dx, std::int32_t dy) {
   R.Left -= dx;
   R.Top -= dy;
@@ -170,7 +173,9 @@ bool InflateRect(TRect& R, std::int32_t dx, std::int32_t dy) {
 
 TBitmap::TBitmap() = default;
 
-TBitmap::TBitmap(std::int32_t AWidth, std::int32_t AHeight) { SetSize(AWidth, AHeight); }
+TBitmap::TBitmap(std::int32_t AWidth, std::int32_t AHeight) {
+  SetSize(AWidth, AHeight);
+}
 
 TBitmap::TBitmap(const TBitmap& Other)
     : TGraphic(), FWidth(Other.FWidth), FHeight(Other.FHeight), FData(Other.FData) {}
@@ -195,7 +200,8 @@ void TBitmap::SetSize(std::int32_t AWidth, std::int32_t AHeight) {
   const std::int32_t keepW = std::min(AWidth, FWidth);
   for (std::int32_t y = 0; y < std::min(AHeight, FHeight); ++y)
     std::memcpy(&data[static_cast<std::size_t>(y) * AWidth * 4],
-                &FData[static_cast<std::size_t>(y) * FWidth * 4], static_cast<std::size_t>(keepW) * 4);
+                &FData[static_cast<std::size_t>(y) * FWidth * 4],
+                static_cast<std::size_t>(keepW) * 4);
   FData = std::move(data);
   FWidth = AWidth;
   FHeight = AHeight;
@@ -236,7 +242,8 @@ bool TBitmap::SaveToFile(const std::string& FileName) const {
   image.width = static_cast<png_uint_32>(FWidth);
   image.height = static_cast<png_uint_32>(FHeight);
   image.format = PNG_FORMAT_RGBA;
-  const bool ok = png_image_write_to_file(&image, FileName.c_str(), 0, FData.data(), 0, nullptr) != 0;
+  const bool ok =
+      png_image_write_to_file(&image, FileName.c_str(), 0, FData.data(), 0, nullptr) != 0;
   png_image_free(&image);
   return ok;
 }
@@ -308,12 +315,13 @@ TColor TCanvas::Pixel(std::int32_t X, std::int32_t Y) const {
   return FTarget->Pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
 }
 
-void TCanvas::SetPixel(std::int32_t X, std::int32_t Y, TColor Color) { Plot(X, Y, ColorToRGB(Color)); }
+void TCanvas::SetPixel(std::int32_t X, std::int32_t Y, TColor Color) {
+  Plot(X, Y, ColorToRGB(Color));
+}
 
 void TCanvas::FillRect(const TRect& R) {
   if (FTarget == nullptr || Brush.Style == bsClear) return;
-  const TRect visible =
-      Intersect(R, VisibleArea());
+  const TRect visible = Intersect(R, VisibleArea());
   const std::uint32_t rgb = ColorToRGB(Brush.Color);
   for (std::int32_t y = visible.Top; y < visible.Bottom; ++y)
     for (std::int32_t x = visible.Left; x < visible.Right; ++x) Plot(x, y, rgb);
@@ -321,8 +329,7 @@ void TCanvas::FillRect(const TRect& R) {
 
 template <class Inside>
 void TCanvas::PaintRegion(const TRect& Box, const Inside& Inside_) {
-  const TRect visible =
-      Intersect(Box, VisibleArea());
+  const TRect visible = Intersect(Box, VisibleArea());
   auto inside = [&](std::int64_t x, std::int64_t y) {
     return x >= Box.Left && y >= Box.Top && x < Box.Right && y < Box.Bottom &&
            Inside_(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
@@ -354,8 +361,7 @@ void TCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::
   const std::int32_t ring = (Pen.Style == psClear) ? 0 : std::min(Pen.Width, kMaxPenWidth);
   const std::uint32_t penRGB = ColorToRGB(Pen.Color);
   const std::uint32_t brushRGB = ColorToRGB(Brush.Color);
-  const TRect visible =
-      Intersect(box, VisibleArea());
+  const TRect visible = Intersect(box, VisibleArea());
   for (std::int32_t y = visible.Top; y < visible.Bottom; ++y)
     for (std::int32_t x = visible.Left; x < visible.Right; ++x) {
       const std::int32_t depth = std::min({x - X1, X2 - 1 - x, y - Y1, Y2 - 1 - y});
@@ -476,7 +482,8 @@ void TCanvas::Polygon(const std::vector<TPoint>& Points) {
       });
       // Pixel x is filled when its centre 2x + 1 lies in [start, end) of a pair.
       for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-        const std::int64_t from = CeilDiv(crossings[i].Num - crossings[i].Den, 2 * crossings[i].Den);
+        const std::int64_t from =
+            CeilDiv(crossings[i].Num - crossings[i].Den, 2 * crossings[i].Den);
         const std::int64_t to =
             CeilDiv(crossings[i + 1].Num - crossings[i + 1].Den, 2 * crossings[i + 1].Den);
         const std::int64_t lo = std::max<std::int64_t>(from, FClip.Left - FOrigin.X);
@@ -506,7 +513,8 @@ void TCanvas::CopyRect(const TRect& DestRect, const TCanvas& Source, const TRect
           sy >= Source.FClip.Bottom)
         continue;
       const std::size_t i = static_cast<std::size_t>(y) * dw + x;
-      std::memcpy(&pixels[i * 4], &src.Data()[(static_cast<std::size_t>(sy) * src.Width() + sx) * 4], 4);
+      std::memcpy(&pixels[i * 4],
+                  &src.Data()[(static_cast<std::size_t>(sy) * src.Width() + sx) * 4], 4);
       valid[i] = 1;
     }
   for (std::int32_t y = 0; y < dh; ++y)
@@ -529,9 +537,11 @@ void TCanvas::DrawBlended(std::int32_t X, std::int32_t Y, const TBitmap& Image) 
       const std::int64_t ty = static_cast<std::int64_t>(Y) + y + FOrigin.Y;
       if (tx < FClip.Left || tx >= FClip.Right || ty < FClip.Top || ty >= FClip.Bottom) continue;
       const std::uint8_t* s = &Image.Data()[(static_cast<std::size_t>(y) * Image.Width() + x) * 4];
-      std::uint8_t* d = &FTarget->Data()[(static_cast<std::size_t>(ty) * FTarget->Width() + tx) * 4];
+      std::uint8_t* d =
+          &FTarget->Data()[(static_cast<std::size_t>(ty) * FTarget->Width() + tx) * 4];
       const unsigned a = s[3];
-      for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((s[c] * a + d[c] * (255 - a) + 127) / 255);
+      for (int c = 0; c < 3; ++c)
+        d[c] = static_cast<std::uint8_t>((s[c] * a + d[c] * (255 - a) + 127) / 255);
       d[3] = static_cast<std::uint8_t>(a + (d[3] * (255 - a) + 127) / 255);
     }
 }
@@ -543,7 +553,9 @@ void TIcon::Assign(const TIcon* Source) {
   FImage = Source ? Source->FImage : TBitmap();
 }
 
-void TIcon::Draw(TCanvas& Canvas, std::int32_t X, std::int32_t Y) const { Canvas.DrawBlended(X, Y, FImage); }
+void TIcon::Draw(TCanvas& Canvas, std::int32_t X, std::int32_t Y) const {
+  Canvas.DrawBlended(X, Y, FImage);
+}
 
 std::unique_ptr<TGraphic> TIcon::Clone() const {
   auto copy = std::make_unique<TIcon>();
@@ -556,7 +568,8 @@ void TPicture::Assign(const TGraphic* Source) {
   if (OnChange) OnChange();
 }
 
-void Frame3D(TCanvas& Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, std::int32_t Width) {
+void Frame3D(TCanvas& Canvas, TRect& Rect, TColor TopColor, TColor BottomColor,
+             std::int32_t Width) {
   // The pixels of two polylines per ring, each line leaving out its last point: top and left
   // first, then right and bottom, which take the two corners they share with them.
   for (std::int32_t ring = 0; ring < Width; ++ring) {

@@ -3,15 +3,22 @@
 #include <charconv>
 
 #include "ravelin/HexStr.h"
+#include "ravelin/framework/Graphics.h"
 
 namespace ravelin {
 
 namespace {
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
+bool IsIdentStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsIdentChar(char c) {
+  return IsIdentStart(c) || (c >= '0' && c <= '9');
+}
 
 // Dotted identifiers ("Icon.Data") are allowed so a nested persistent can be listed flat.
 bool IsPropertyName(std::string_view name) {
@@ -89,7 +96,9 @@ std::optional<std::int64_t> ParseSigned(std::string_view text) {
   return static_cast<std::int64_t>(*magnitude);
 }
 
-std::optional<std::uint64_t> ParseUnsigned(std::string_view text) { return ParseMagnitude(text); }
+std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
+  return ParseMagnitude(text);
+}
 
 int FindName(const std::string_view* Names, std::size_t Count, std::string_view Name) {
   for (std::size_t i = 0; i < Count; ++i)
@@ -126,6 +135,16 @@ std::optional<std::uint64_t> SetFromText(std::string_view Text, const std::strin
 }
 
 }  // namespace detail
+
+std::string PropTraits<TColor>::ToText(TColor value) {
+  return ColorToString(value);
+}
+
+std::optional<TColor> PropTraits<TColor>::FromText(std::string_view text) {
+  TColor color{};
+  if (!StringToColor(std::string(text), color)) return std::nullopt;
+  return color;
+}
 
 std::string BinaryToText(std::string_view Bytes) {
   std::string text;
@@ -183,12 +202,13 @@ std::string GetPropValue(const TObject& Object, std::string_view Name) {
 void SetPropValue(TObject& Object, std::string_view Name, std::string_view Text) {
   const TPropInfo& info = RequireProp(Object, Name);
   if (info.Kind == TPropKind::Event)
-    throw EPropertyError("event " + info.Name + " of " + Object.ClassName() + " cannot be set from text");
+    throw EPropertyError("event " + info.Name + " of " + Object.ClassName() +
+                         " cannot be set from text");
   if (!info.Writable())
     throw EPropertyError("property " + info.Name + " of " + Object.ClassName() + " is read-only");
   if (!info.Accepts(Text))
-    throw EPropertyError("invalid value '" + std::string(Text) + "' for property " + info.Name + " (" +
-                         info.TypeName + ") of " + Object.ClassName());
+    throw EPropertyError("invalid value '" + std::string(Text) + "' for property " + info.Name +
+                         " (" + info.TypeName + ") of " + Object.ClassName());
   info.Set(Object, Text);
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ravelin/HexStr.h"
+#include "ravelin/framework/TypeInfo.h"
 
 namespace ravelin {
 
@@ -55,6 +56,15 @@ void TDiagnostic::DumpHex(std::uint8_t Level, std::string_view Data) {
   if (Data.empty() || !LogEnabled(Level)) return;
   const auto lines = HexDumpLines(Data);
   AppendLogLines(LogFileName, lines.data(), lines.size());
+}
+
+const TClassInfo& DiagnosticProperties() {
+  static const TClassInfo info = ClassInfoBuilder<TDiagnostic>("TDiagnostic")
+                                     .Field("DEBUG", &TDiagnostic::DEBUG)
+                                     .Field("TRACE", &TDiagnostic::TRACE)
+                                     .Field("LogFileName", &TDiagnostic::LogFileName)
+                                     .Build();
+  return info;
 }
 
 }  // namespace ravelin

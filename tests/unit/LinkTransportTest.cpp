@@ -4,9 +4,7 @@
 
 #include <random>
 
-#include "LoopFixture.h"
-#include "ScriptedEngine.h"
-#include "TempLog.h"
+#include "LinkFixture.h"
 #include "ravelin/AGWL2.h"
 
 namespace ravelin::test {
@@ -28,28 +26,7 @@ void Record(TL2& link, std::vector<Seen>& out) {
   };
 }
 
-class LinkTransport : public LoopFixture {
- protected:
-  LinkTransport() : engine(loop) {}
-
-  void Configure(TL2& l) {
-    l.SetAddress("127.0.0.1");
-    l.SetPort(engine.Port());
-    l.SetCallSign("N0CALL");
-  }
-
-  // Opens the link and waits until the engine has seen the frames written on connect.
-  void Connect(std::size_t framesOnConnect = 2) {
-    Configure(link);
-    link.SetActive(true);
-    ASSERT_TRUE(
-        WaitFor([&] { return link.Active() && engine.Received().size() >= framesOnConnect; }));
-  }
-
-  ScriptedEngine engine;
-  TL2 link;
-  TempLog log;
-};
+using LinkTransport = LinkFixture;
 
 TEST_F(LinkTransport, ConnectWritesPortListAndVersionThenRawAndMonitorAsAsked) {
   struct Case {

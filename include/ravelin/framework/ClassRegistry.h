@@ -39,9 +39,11 @@ void RegisterClass(const std::string& AClassName, TComponentFactory Factory);
 
 // Registers T under the name its property list carries, or under the name given.
 template <class T>
-  requires std::derived_from<T, TComponent> && std::constructible_from<T, TComponent*>
+requires std::derived_from<T, TComponent> && std::constructible_from<T, TComponent*>
 void RegisterClass(const std::string& AClassName = T::StaticClassInfo().ClassName()) {
-  RegisterClass(AClassName, [](TComponent* owner) -> std::unique_ptr<TComponent> { return std::make_unique<T>(owner); });
+  RegisterClass(AClassName, [](TComponent* owner) -> std::unique_ptr<TComponent> {
+    return std::make_unique<T>(owner);
+  });
 }
 
 // Null when no class of that name is registered.

@@ -9,55 +9,68 @@
 // and repeated calls before it runs coalesce; Repaint paints at once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ravelin/framework/Graphics.h"
 #include "ravelin/framework/Object.h"
+#include "ravelin/framework/TypeInfo.h"
 
 namespace ravelin {
-
-// A set of values of a small enumeration, like a Pascal `set of`.
-template <class E>
-class TSet {
- public:
-  constexpr TSet() = default;
-  constexpr TSet(std::initializer_list<E> Items) {
-    for (E item : Items) FBits |= Bit(item);
-  }
-  constexpr bool Contains(E Item) const { return (FBits & Bit(Item)) != 0; }
-  constexpr TSet& Include(E Item) {
-    FBits |= Bit(Item);
-    return *this;
-  }
-  constexpr TSet& Exclude(E Item) {
-    FBits &= ~Bit(Item);
-    return *this;
-  }
-  constexpr bool Empty() const { return FBits == 0; }
-  constexpr std::uint32_t Bits() const { return FBits; }
-  friend constexpr bool operator==(TSet, TSet) = default;
-
- private:
-  static constexpr std::uint32_t Bit(E Item) { return 1u << static_cast<unsigned>(Item); }
-  std::uint32_t FBits = 0;
-};
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
-using TAnchors = TSet<TAnchorKind>;
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
-using TShiftState = TSet<TShiftStateItem>;
 // csCreating: the control (or its window) is being built; painting waits until it is done.
 enum TControlStateItem { csLButtonDown, csClicked, csCreating };
+
+template <>
+struct EnumNames<TAlign> {
+  static constexpr std::string_view TypeName = "TAlign";
+  static constexpr std::array<std::string_view, 6> Names = {"alNone", "alTop",   "alBottom",
+                                                            "alLeft", "alRight", "alClient"};
+};
+template <>
+struct EnumNames<TAnchorKind> {
+  static constexpr std::string_view TypeName = "TAnchorKind";
+  static constexpr std::array<std::string_view, 4> Names = {"akLeft", "akTop", "akRight",
+                                                            "akBottom"};
+};
+template <>
+struct EnumNames<TBevelCut> {
+  static constexpr std::string_view TypeName = "TBevelCut";
+  static constexpr std::array<std::string_view, 4> Names = {"bvNone", "bvLowered", "bvRaised",
+                                                            "bvSpace"};
+};
+template <>
+struct EnumNames<TMouseButton> {
+  static constexpr std::string_view TypeName = "TMouseButton";
+  static constexpr std::array<std::string_view, 3> Names = {"mbLeft", "mbRight", "mbMiddle"};
+};
+template <>
+struct EnumNames<TShiftStateItem> {
+  static constexpr std::string_view TypeName = "TShiftStateItem";
+  static constexpr std::array<std::string_view, 7> Names = {
+      "ssShift", "ssAlt", "ssCtrl", "ssLeft", "ssRight", "ssMiddle", "ssDouble"};
+};
+template <>
+struct EnumNames<TControlStateItem> {
+  static constexpr std::string_view TypeName = "TControlStateItem";
+  static constexpr std::array<std::string_view, 3> Names = {"csLButtonDown", "csClicked",
+                                                            "csCreating"};
+};
+
+using TAnchors = TSet<TAnchorKind>;
+using TShiftState = TSet<TShiftStateItem>;
 using TControlState = TSet<TControlStateItem>;
 
 // Key codes the dialog keys use.
@@ -76,6 +89,9 @@ class TControl : public TComponent {
   ~TControl() override;
 
   std::string ClassName() const override { return "TControl"; }
+  // Left, Top, Width and Height; derived classes Inherit() them and add their own.
+  static const TClassInfo& StaticClassInfo();
+  const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
 
   TWinControl* Parent() const { return FParent; }
   void SetParent(TWinControl* AParent);
@@ -185,13 +201,21 @@ class TWinControl : public TControl {
   // The part of the client area aligned children share.
   virtual TRect AlignRect() const { return ClientRect(); }
 
-  // Draws the control and its children onto Target with the control's top-left at (X, Y).
-  virtual void PaintTo(TCanvas& Target, std::int32_t X, std::int32_t Y);
+  // Composes the control and its children as they last painted onto Target, with the control's
+  // top-left at (X, Y).
+  void PaintTo(TBitmap& Target, std::int32_t X, std::int32_t Y);
+  // Repaints this control and every control inside it now.
+  void RepaintAll();
+
+  // Enter and Escape go to the children in turn until one takes the key.
+  bool DialogKey(std::uint16_t Key) override;
 
  protected:
-  // Paints the children that have no surface of their own onto Target, whose pixel (X, Y) is
-  // this control's top-left.
+  // Paints onto Target, whose pixel Origin is this control's top-left, only inside Clip (in
+  // Target's pixels).
+  virtual void PaintInto(TBitmap& Target, TPoint Origin, const TRect& Clip);
   void PaintGraphicChildren(TBitmap& Target, TPoint Origin, const TRect& Clip);
+  void PaintWindowedChildren(TBitmap& Target, TPoint Origin, const TRect& Clip);
 
  private:
   friend class TControl;
@@ -214,11 +238,11 @@ class TCustomControl : public TWinControl {
 
   // Clears the surface to the control's colour, then Paint, then the graphic children.
   void Repaint() override;
-  void PaintTo(TCanvas& Target, std::int32_t X, std::int32_t Y) override;
 
  protected:
   virtual void Paint() {}
   void Resized() override;
+  void PaintInto(TBitmap& Target, TPoint Origin, const TRect& Clip) override;
 
  private:
   TBitmap FSurface;
@@ -233,6 +257,7 @@ class TGraphicControl : public TControl {
 
   // Drawing is only seen while the parent paints.
   TCanvas& Canvas() { return FCanvas; }
+  // Both go to the parent, whose repaint includes this control.
   void Invalidate() override;
   void Repaint() override;
 

@@ -11,9 +11,9 @@
 //   end
 //
 // Written: every property that has a writer (read-only ones and events are left out); strings
-// quoted, with '' for a quote and #NN for bytes below 32 or from 127; binary values as hex in braces.
-// Read: keywords, names and identifiers in any case; strings may be joined with + over several
-// lines; an unnamed component is written "object TClass".
+// quoted, with '' for a quote and #NN for bytes below 32 or from 127; binary values as hex in
+// braces. Read: keywords, names and identifiers in any case; strings may be joined with + over
+// several lines; an unnamed component is written "object TClass".
 //
 // Reading is outside input. The whole text is parsed and checked first: syntax, class names,
 // property names, writability, and every value against its property's type. Only then are the

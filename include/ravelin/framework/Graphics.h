@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ravelin/framework/Object.h"
+#include "ravelin/framework/TypeInfo.h"
 
 namespace ravelin {
 
@@ -94,10 +95,14 @@ struct TRect {
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
-constexpr TPoint Point(std::int32_t X, std::int32_t Y) { return {X, Y}; }
+constexpr TPoint Point(std::int32_t X, std::int32_t Y) {
+  return {X, Y};
+}
 constexpr TRect Rect(std::int32_t Left, std::int32_t Top, std::int32_t Right, std::int32_t Bottom) {
   return {Left, Top, Right, Bottom};
 }
+// The overlap of two rectangles; empty (IsEmpty) when they do not meet.
+TRect Intersect(const TRect& A, const TRect& B);
 // Grows the rectangle by dx on the left and right and dy on top and bottom (negative shrinks).
 bool InflateRect(TRect& R, std::int32_t dx, std::int32_t dy);
 

@@ -1,25 +1,46 @@
 // Published properties: each class lists its properties once, in declaration order, with kind,
-// type name and type-erased accessors; any of them can then be read and written by name as text,
-// and the form files (FormFile.h) store them.
+// type name and accessors; any of them can then be read and written by name as text
+// (GetPropValue, SetPropValue), listed in order (PropertyNames), and stored in form files
+// (FormFile.h).
 //
-//   const TClassInfo& TL2::StaticClassInfo() {
-//     static const TClassInfo info = ClassInfoBuilder<TL2>("TL2")
-//         .Property("IPAddress", &TL2::IPAddress, &TL2::SetAddress)  // getter + write method
-//         .Field("KISS", &TL2::KISS)                                 // data member, read/written directly
-//         .ReadOnly("VersionHigh", &TL2::VersionHigh)                // no writer
-//         .Event("OnCreate", &TL2::OnCreate)                         // listed, no text value
-//         .Build();
+// Publishing a class: declare two members in the class and build the list once, next to it.
+//
+//   class TL2Beacon : public TDiagnostic {
+//    public:
+//     static const TClassInfo& StaticClassInfo();
+//     const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+//     ...
+//   };
+//
+//   const TClassInfo& TL2Beacon::StaticClassInfo() {
+//     static const TClassInfo info =
+//         ClassInfoBuilder<TL2Beacon>("TL2Beacon")
+//             .Property("CallSign", &TL2Beacon::CallSign, &TL2Beacon::SetCallSign)  // write method
+//             .Field("Text", &TL2Beacon::Text)           // public member, read/written directly
+//             .ReadOnly("Running", &TL2Beacon::Running)  // getter only: never written
+//             .Inherit(DiagnosticProperties())           // DEBUG, TRACE, LogFileName
+//             .Event("OnBeacon", &TL2Beacon::OnBeacon)   // std::function member: listed only
+//             .Build();
 //     return info;
 //   }
-//   const TClassInfo* ClassInfo() const override { return &StaticClassInfo(); }
+//
+// A getter is a const member function, a data member or a callable (const C&); a setter a member
+// function taking the value, a data member or a callable (C&, value). The value type is the
+// getter's result: bool, any integer type (not char), std::string, TColor, a named enumeration or
+// a TSet of one. An enumeration is named by specialising EnumNames (below); any other type by
+// specialising PropTraits. Inherit() may sit anywhere in the list, so a base's properties can
+// come where the declaration order puts them; a derived class starts its list with
+// Inherit(Base::StaticClassInfo()).
 //
 // Names (of properties, enumeration values, Booleans) compare without regard to ASCII case, as
 // the classic framework's identifiers do.
 //
 // Values as text, the same in GetPropValue/SetPropValue and in form files, except that strings are
 // quoted only in form files: Booleans True/False, integers decimal (reading also takes $hex),
-// enumerations by identifier, sets in brackets "[akLeft, akTop]", binary data as hex digits.
-// A value type T takes part through PropTraits<T>; see the specialisations below for the shape.
+// enumerations by identifier, sets in brackets "[akLeft, akTop]", colours by name or $00BBGGRR,
+// binary data as hex digits. Events have no text value: GetPropValue gives "", SetPropValue and
+// form files refuse them (a handler is code, not a setting); TPropInfo::Assigned tells whether
+// one is set.
 #pragma once
 
 #include <array>
@@ -85,9 +106,10 @@ constexpr std::string_view IntegerTypeName() {
 }
 
 template <class T>
-concept PlainInteger = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-                       !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> &&
-                       !std::is_same_v<T, char32_t> && !std::is_same_v<T, wchar_t>;
+concept PlainInteger =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+    !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> &&
+    !std::is_same_v<T, wchar_t>;
 }  // namespace detail
 
 template <>
@@ -118,7 +140,8 @@ struct PropTraits<T> {
   static std::optional<T> FromText(std::string_view text) {
     if constexpr (std::is_signed_v<T>) {
       const auto v = detail::ParseSigned(text);
-      if (!v || *v < std::numeric_limits<T>::min() || *v > std::numeric_limits<T>::max()) return std::nullopt;
+      if (!v || *v < std::numeric_limits<T>::min() || *v > std::numeric_limits<T>::max())
+        return std::nullopt;
       return static_cast<T>(*v);
     } else {
       const auto v = detail::ParseUnsigned(text);
@@ -164,12 +187,10 @@ struct PropTraits<E> {
   }
 };
 
-// A Pascal-style set over a named enumeration of at most 64 values.
+// A Pascal-style set over a named enumeration of at most 32 values.
 template <NamedEnum E>
 class TSet {
  public:
-  static_assert(EnumNames<E>::Names.size() <= 64, "a set holds at most 64 elements");
-
   constexpr TSet() = default;
   constexpr TSet(std::initializer_list<E> items) {
     for (E e : items) Include(e);
@@ -185,7 +206,7 @@ class TSet {
     return *this;
   }
   constexpr bool Empty() const { return FBits == 0; }
-  constexpr std::uint64_t Bits() const { return FBits; }
+  constexpr std::uint32_t Bits() const { return FBits; }
 
   friend constexpr TSet operator+(TSet a, TSet b) { return FromBits(a.FBits | b.FBits); }
   friend constexpr TSet operator-(TSet a, TSet b) { return FromBits(a.FBits & ~b.FBits); }
@@ -193,16 +214,16 @@ class TSet {
   friend constexpr bool operator==(TSet, TSet) = default;
 
  private:
-  static constexpr TSet FromBits(std::uint64_t bits) {
+  static constexpr TSet FromBits(std::uint32_t bits) {
     TSet s;
     s.FBits = bits;
     return s;
   }
-  static constexpr std::uint64_t Bit(E e) {
-    const auto ordinal = static_cast<std::uint64_t>(e);
-    return ordinal < 64 ? std::uint64_t{1} << ordinal : 0;
+  static constexpr std::uint32_t Bit(E e) {
+    const auto ordinal = static_cast<std::uint32_t>(e);
+    return ordinal < 32 ? std::uint32_t{1} << ordinal : 0;
   }
-  std::uint64_t FBits = 0;
+  std::uint32_t FBits = 0;
 };
 
 namespace detail {
@@ -215,17 +236,31 @@ template <NamedEnum E>
 struct PropTraits<TSet<E>> {
   static constexpr TPropKind Kind = TPropKind::Set;
   static constexpr std::string_view TypeName = EnumNames<E>::TypeName;  // the element type
+  static_assert(EnumNames<E>::Names.size() <= 32, "a set holds at most 32 elements");
   static std::string ToText(const TSet<E>& value) {
-    return detail::SetToText(value.Bits(), EnumNames<E>::Names.data(), EnumNames<E>::Names.size());
+    return detail::SetToText(static_cast<std::uint64_t>(value.Bits()), EnumNames<E>::Names.data(),
+                             EnumNames<E>::Names.size());
   }
   static std::optional<TSet<E>> FromText(std::string_view text) {
-    const auto bits = detail::SetFromText(text, EnumNames<E>::Names.data(), EnumNames<E>::Names.size());
+    const auto bits =
+        detail::SetFromText(text, EnumNames<E>::Names.data(), EnumNames<E>::Names.size());
     if (!bits) return std::nullopt;
     TSet<E> set;
     for (std::size_t i = 0; i < EnumNames<E>::Names.size(); ++i)
       if ((*bits >> i) & 1) set.Include(static_cast<E>(i));
     return set;
   }
+};
+
+// Colours (Graphics.h): written by name ("clBtnFace") or as "$00BBGGRR"; read also in decimal.
+enum TColor : std::int32_t;
+
+template <>
+struct PropTraits<TColor> {
+  static constexpr TPropKind Kind = TPropKind::Integer;
+  static constexpr std::string_view TypeName = "TColor";
+  static std::string ToText(TColor value);
+  static std::optional<TColor> FromText(std::string_view text);
 };
 
 // Binary values (an icon's data): traits of Kind Binary convert with these two, as upper-case hex
@@ -241,6 +276,8 @@ struct TPropInfo {
   std::string TypeName;
   // Empty for events.
   std::function<std::string(const TObject&)> Get;
+  // Events only: whether a handler is assigned.
+  std::function<bool(const TObject&)> Assigned;
   // Whether the text is a value this property takes (type and range); empty for events.
   std::function<bool(std::string_view)> Accepts;
   // Assigns an accepted text; empty for read-only properties and events.
@@ -293,8 +330,8 @@ class ClassInfoBuilder {
   }
 
   template <class Member>
-    requires std::is_member_object_pointer_v<Member>
-  ClassInfoBuilder& Field(std::string AName, Member AMember) {
+  requires std::is_member_object_pointer_v<Member> ClassInfoBuilder& Field(std::string AName,
+                                                                           Member AMember) {
     return Property(std::move(AName), AMember, AMember);
   }
 
@@ -306,12 +343,15 @@ class ClassInfoBuilder {
 
   // Event members are std::function objects; they are listed but carry no text value.
   template <class Member>
-    requires std::is_member_object_pointer_v<Member>
-  ClassInfoBuilder& Event(std::string AName, Member, std::string ATypeName = "event") {
+  requires std::is_member_object_pointer_v<Member> ClassInfoBuilder& Event(
+      std::string AName, Member AMember, std::string ATypeName = "event") {
     TPropInfo info;
     info.Name = std::move(AName);
     info.Kind = TPropKind::Event;
     info.TypeName = std::move(ATypeName);
+    info.Assigned = [AMember](const TObject& object) {
+      return static_cast<bool>(static_cast<const C&>(object).*AMember);
+    };
     FProperties.push_back(std::move(info));
     return *this;
   }
@@ -329,7 +369,8 @@ class ClassInfoBuilder {
       return accepts(text) && inRange(text);
     };
     if (info.Set)
-      info.Set = [inRange, set = std::move(info.Set), name = info.Name](TObject& object, std::string_view text) {
+      info.Set = [inRange, set = std::move(info.Set), name = info.Name](TObject& object,
+                                                                        std::string_view text) {
         if (!inRange(text)) throw EPropertyError(InvalidValueMessage(name, text));
         set(object, text);
       };
@@ -366,7 +407,8 @@ class ClassInfoBuilder {
   std::vector<TPropInfo> FProperties;
 };
 
-// ---- access by name -------------------------------------------------------------------------------
+// ---- access by name
+// -------------------------------------------------------------------------------
 
 // The property's entry, or null when the object has none of that name.
 const TPropInfo* FindPropInfo(const TObject& Object, std::string_view Name);

@@ -1,0 +1,61 @@
+#include "FrameBuilder.h"
+
+#include <stdexcept>
+
+namespace ravelin::test {
+
+std::string Ax25Address(const std::string& call, bool bit7, bool last) {
+  const std::size_t dash = call.find('-');
+  const std::string base = call.substr(0, dash);
+  const int ssid = dash == std::string::npos ? 0 : std::stoi(call.substr(dash + 1));
+  if (base.size() > 6 || ssid < 0 || ssid > 15)
+    throw std::invalid_argument("not an AX.25 callsign: " + call);
+  std::string address(7, static_cast<char>(' ' << 1));
+  for (std::size_t i = 0; i < base.size(); ++i) {
+    address[i] = static_cast<char>(static_cast<unsigned char>(base[i]) << 1);
+  }
+  address[6] = static_cast<char>((bit7 ? 0x80 : 0) | 0x60 | (ssid << 1) | (last ? 1 : 0));
+  return address;
+}
+
+std::string BuildKissFrame(const KissFrameSpec& spec) {
+  std::string frame(1, static_cast<char>(spec.KissByte));
+  const std::size_t addresses = 2 + spec.Digis.size();
+  auto isLast = [&](std::size_t index) { return spec.EndMark && index + 1 == addresses; };
+  frame += Ax25Address(spec.Dest, spec.DestC, isLast(0));
+  frame += Ax25Address(spec.Source, spec.SourceC, isLast(1));
+  for (std::size_t i = 0; i < spec.Digis.size(); ++i) {
+    frame += Ax25Address(spec.Digis[i].Call, spec.Digis[i].Repeated, isLast(2 + i));
+  }
+  frame.push_back(static_cast<char>(spec.Control));
+  if (spec.Pid) frame.push_back(static_cast<char>(*spec.Pid));
+  return frame + spec.Info;
+}
+
+std::string BuildKissFrame(const std::string& dest, const std::string& source,
+                           const std::vector<Hop>& digis, std::uint8_t control,
+                           std::optional<std::uint8_t> pid, const std::string& info) {
+  KissFrameSpec spec;
+  spec.Dest = dest;
+  spec.Source = source;
+  spec.Digis = digis;
+  spec.Control = control;
+  spec.Pid = pid;
+  spec.Info = info;
+  return BuildKissFrame(spec);
+}
+
+void SetSsidBit(std::string& frame, std::size_t index, std::uint8_t mask, bool on) {
+  char& ssid = frame.at(SsidOffset(index));
+  ssid = static_cast<char>(on ? (ssid | mask) : (ssid & ~mask));
+}
+
+bool IsRepeated(const std::string& frame, std::size_t digi) {
+  return (static_cast<unsigned char>(frame.at(SsidOffset(2 + digi))) & 0x80) != 0;
+}
+
+bool HasEndMark(const std::string& frame, std::size_t index) {
+  return (static_cast<unsigned char>(frame.at(SsidOffset(index))) & 0x01) != 0;
+}
+
+}  // namespace ravelin::test

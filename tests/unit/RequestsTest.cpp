@@ -1,0 +1,190 @@
+// The link's requests: the frame each one writes, the via-list cleaning of connects, the
+// registration and monitor-mask setters.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "LinkFixture.h"
+#include "ravelin/AGWL2.h"
+
+namespace ravelin::test {
+namespace {
+
+using Requests = LinkFixture;
+
+std::string Via(std::initializer_list<const char*> calls) {
+  std::string block(1, static_cast<char>(calls.size()));
+  for (const char* c : calls) {
+    std::string entry(c);
+    entry.resize(10, '\0');
+    block += entry;
+  }
+  return block;
+}
+
+void ExpectFrame(const EngineFrame& got, const EngineFrame& want, const std::string& what) {
+  EXPECT_EQ(got.Kind, want.Kind) << what;
+  EXPECT_EQ(got.Port, want.Port) << what;
+  EXPECT_EQ(got.Pid, want.Pid) << what;
+  EXPECT_EQ(got.From, want.From) << what;
+  EXPECT_EQ(got.To, want.To) << what;
+  EXPECT_EQ(got.Data, want.Data) << what;
+}
+
+TEST_F(Requests, EachRequestWritesItsFrame) {
+  struct Case {
+    std::string what;
+    std::function<bool(TL2&)> call;
+    EngineFrame frame;  // wire port
+  } cases[] = {
+      {"SendData",
+       [](TL2& l) { return l.SendData(2, 0xF0, "AB1CD", "hello"); },
+       {1, 'D', 0xF0, "N0CALL", "AB1CD", "hello"}},
+      {"SendDataExt",
+       [](TL2& l) { return l.SendDataExt(1, 0xCF, "OTHER", "AB1CD", "x"); },
+       {0, 'D', 0xCF, "OTHER", "AB1CD", "x"}},
+      {"SendUNPROTO",
+       [](TL2& l) { return l.SendUNPROTO(&l, 1, 0xF0, "N0CALL", "CQ", "", "hi"); },
+       {0, 'M', 0xF0, "N0CALL", "CQ", "hi"}},
+      {"SendUNPROTO via",
+       [](TL2& l) { return l.SendUNPROTO(&l, 3, 0xF0, "N0CALL", "CQ", "WIDE1-1 WIDE2-2", "hi"); },
+       {2, 'V', 0xF0, "N0CALL", "CQ", Via({"WIDE1-1", "WIDE2-2"}) + "hi"}},
+      {"SendUNPROTO via commas",
+       [](TL2& l) { return l.SendUNPROTO(&l, 3, 0xF0, "N0CALL", "CQ", "WIDE1-1*,WIDE2-2", "hi"); },
+       {2, 'V', 0xF0, "N0CALL", "CQ", Via({"WIDE1-1", "WIDE2-2"}) + "hi"}},
+      {"SendUNPROTO blank via",
+       [](TL2& l) { return l.SendUNPROTO(&l, 1, 0xF0, "N0CALL", "CQ", " , ", "hi"); },
+       {0, 'M', 0xF0, "N0CALL", "CQ", "hi"}},
+      {"SendKiss",
+       [](TL2& l) { return l.SendKiss(2, std::string(300, 'k')); },
+       {1, 'K', 0, "", "", std::string(300, 'k')}},
+      {"BroadCast",
+       [](TL2& l) { return l.BroadCast(1, 0xF0, "ID", "unused", "beacon"); },
+       {0, 'M', 0xF0, "N0CALL", "ID", "beacon"}},
+      {"Disconnect",
+       [](TL2& l) { return l.Disconnect(1, "AB1CD"); },
+       {0, 'd', 0, "N0CALL", "AB1CD", ""}},
+      {"DisconnectExt",
+       [](TL2& l) { return l.DisconnectExt(2, "OTHER", "AB1CD"); },
+       {1, 'd', 0, "OTHER", "AB1CD", ""}},
+      {"AGWRegister",
+       [](TL2& l) { return l.AGWRegister("N0CALL-7"); },
+       {0, 'X', 0, "N0CALL-7", "", ""}},
+      {"AGWUnRegister",
+       [](TL2& l) { return l.AGWUnRegister("N0CALL-7"); },
+       {0, 'x', 0, "N0CALL-7", "", ""}},
+  };
+  Connect();
+  engine.ClearReceived();
+  for (const auto& c : cases) EXPECT_TRUE(c.call(link)) << c.what;
+  ExpectFrames(std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases) && i < engine.Received().size(); ++i)
+    ExpectFrame(engine.Received()[i], cases[i].frame, cases[i].what);
+}
+
+TEST_F(Requests, ConnectChoosesItsKindAndCleansTheVia) {
+  struct Case {
+    std::uint8_t pid;
+    std::string via;
+    EngineFrame frame;
+  } cases[] = {
+      {240, "WIDE1-1*, WIDE2-2", {0, 'v', 0, "N0CALL", "AB1CD", Via({"WIDE1-1", "WIDE2-2"})}},
+      {0, "", {0, 'C', 0, "N0CALL", "AB1CD", ""}},
+      {0, "RELAY", {0, 'v', 0, "N0CALL", "AB1CD", Via({"RELAY"})}},
+      {240, " *, ,", {0, 'C', 0, "N0CALL", "AB1CD", ""}},
+      {207, "", {0, 'c', 207, "N0CALL", "AB1CD", "\xCF"}},
+      {207, "WIDE1-1", {0, 'c', 207, "N0CALL", "AB1CD", "\xCF"}},
+      // Space-separated callsigns stay apart instead of running together.
+      {0, "A1 B2,C3", {0, 'v', 0, "N0CALL", "AB1CD", Via({"A1", "B2", "C3"})}},
+  };
+  Connect();
+  log.Attach(link, 4);
+  engine.ClearReceived();
+  for (const auto& c : cases) EXPECT_TRUE(link.Connect(1, c.pid, "AB1CD", c.via)) << c.via;
+  ExpectFrames(std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases) && i < engine.Received().size(); ++i)
+    ExpectFrame(engine.Received()[i], cases[i].frame, cases[i].via);
+  EXPECT_TRUE(log.Has("{L2} Connect with VIA Information"));
+  EXPECT_TRUE(log.Has("{L2} VIA->[WIDE1-1 WIDE2-2]"));
+}
+
+TEST_F(Requests, RequestsReportWhetherTheirFrameWentOut) {
+  log.Attach(link, 2);
+  EXPECT_FALSE(link.AGWRegister("N0CALL")) << "no connection: nothing was written";
+  EXPECT_FALSE(link.SendData(1, 0xF0, "AB1CD", "x"));
+  EXPECT_FALSE(link.Connect(1, 0, "AB1CD", ""));
+  EXPECT_TRUE(log.Has("{L2} L2 Frame not sent because there is no TCP/IP connection with AGWPE"));
+  Connect();
+  engine.ClearReceived();
+  EXPECT_FALSE(link.AGWRegister(""));
+  EXPECT_FALSE(link.AGWUnRegister(""));
+  loop.RunFor(20ms);
+  EXPECT_EQ(engine.Kinds(), "");
+}
+
+TEST_F(Requests, L2BroadCastSendsOnEveryNamedPort) {
+  Connect();
+  log.Attach(link, 4);
+  engine.ClearReceived();
+  link.ParsePort("3;Port1;;Port3;");
+  ExpectFrames(9);
+  engine.ClearReceived();
+  link.L2BroadCast(0xF0, "ID", "unused", "N0CALL beacon");
+  ExpectFrames(2);
+  ExpectFrame(engine.Received().at(0), {0, 'M', 0xF0, "N0CALL", "ID", "N0CALL beacon"}, "port 1");
+  ExpectFrame(engine.Received().at(1), {2, 'M', 0xF0, "N0CALL", "ID", "N0CALL beacon"}, "port 3");
+  EXPECT_TRUE(log.Has("{L2} L2 BroadCast"));
+  EXPECT_EQ(log.Count("{L2}     ---> BroadCast Port(2)"), 1u) << "logged, sent or not";
+  EXPECT_TRUE(log.Has("{L2}     ---> BroadCast Port(3)"));
+}
+
+TEST_F(Requests, SetRegisterAsksOnlyWhenConnectedAndChanged) {
+  log.Attach(link, 1);
+  link.SetCallSign("N0CALL");
+  link.SetRegister(true);
+  EXPECT_FALSE(link.Register());
+  EXPECT_TRUE(log.Has("{L2} Set Register TRUE CallSign(N0CALL)"));
+  link.SetRegister(false);
+  EXPECT_TRUE(log.Has("{L2} Set Register ignored for CallSign(N0CALL)"));
+  engine.OnFrame = [](ScriptedEngine& e, const EngineFrame& f) {
+    if (f.Kind == 'X' || f.Kind == 'x') e.Send(f.Kind, 0, f.From, "", "\x01");
+  };
+  Connect();
+  engine.ClearReceived();
+  link.SetRegister(true);
+  ASSERT_TRUE(WaitFor([&] { return link.Register(); })) << "the reply sets Register";
+  EXPECT_EQ(engine.Kinds(), "X");
+  EXPECT_EQ(engine.Received().at(0).From, "N0CALL");
+  link.SetRegister(false);
+  ASSERT_TRUE(WaitFor([&] { return !link.Register(); }));
+  EXPECT_EQ(engine.Kinds(), "Xx");
+}
+
+TEST_F(Requests, MonitorMaskTakesOnlyOffOnSwitches) {
+  struct Step {
+    std::string mask;
+    std::string stored;
+    bool writes;
+  } steps[] = {
+      {"iu", "IU", true},     {"IUS", "IU", false}, {"", "IU", false}, {"IUX", "IU", false},
+      {"N", "N", true},       {"n", "N", false},    {"X", "N", false}, {"MIUSCN", "MIUSCN", true},
+      {"C", "MIUSCN", false}, {"N", "N", true},
+  };
+  Connect();
+  engine.ClearReceived();
+  std::size_t written = 0;
+  for (const auto& s : steps) {
+    link.SetMonitor(s.mask);
+    EXPECT_EQ(link.Monitor(), s.stored) << s.mask;
+    if (s.writes) ++written;
+  }
+  ExpectFrames(written);
+  EXPECT_EQ(engine.Kinds(), std::string(written, 'm'));
+  // While disconnected the mask is stored and nothing is written.
+  link.SetActive(false);
+  link.SetMonitor("I");
+  EXPECT_EQ(link.Monitor(), "I");
+}
+
+}  // namespace
+}  // namespace ravelin::test
