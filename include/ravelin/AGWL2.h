@@ -264,10 +264,15 @@ class TL2 : public TDiagnostic {
   bool AGWUnRegister(const std::string& szCall);
 
   // ---- callsign and address-field codec ---------------------------------------------------------
+  // The 7-byte address of "CALL" or "CALL-N". Empty for empty input and for a callsign of more
+  // than six characters, which the address cannot hold (refused and logged); "NOBODY0" after an
+  // internal error. An SSID that is not 0 to 15 gives SSID 0.
   std::string XCallSign(const std::string& szCall);
+  // "CALL" or "CALL-N" of the first 7 bytes; empty for fewer.
   std::string FCallSign(const std::string& szField);
   std::string XlatSSID(const std::string& szCall);
-  // Throws ESSIDError when the SSID text is not a number.
+  // The callsign with the SSID 15 - N. Throws ESSIDError when the SSID text is not a number or is
+  // above 15 (no station can have the result).
   std::string GetSSID(const std::string& szCall);
 
   // ---- KISS and AX.25 frame decoder. Position counts from 1, as in the frame tables.
@@ -305,10 +310,31 @@ class TL2 : public TDiagnostic {
   bool Drain();
   void DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                   const std::string& szFrom, const std::string& szTo, const std::string& szData);
+  // What GetHeader gives for one monitor text.
+  struct MonitorFields {
+    std::string Port, From, To, Via, FrameType, Pid, Info;
+    std::int32_t NR = 0, NS = 0;
+    std::uint32_t Len = 0;
+    bool Parse(TL2& link, const std::string& text) {
+      return link.GetHeader(text, Port, From, To, Via, FrameType, Pid, NR, NS, Len, Info);
+    }
+  };
+  struct NoticeEvents {
+    const TOnConnect* First;  // the event of this notice's variant
+    const char* FirstName;
+    const TOnConnect* Any;     // OnConnect or OnDisconnect
+    const TOnConnectExt* Ext;  // OnConnectExt or OnDisconnectExt
+    std::string Station;
+    std::string HdrFrom, HdrTo;
+  };
+  bool FireNotice(std::uint32_t dwPort, const std::string& szData, const NoticeEvents& events);
   void DecodeConnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
                      const std::string& szData);
   void DecodeDisconnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
                         const std::string& szData);
+  void DecodeData(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom,
+                  const std::string& szTo, const std::string& szData);
+  void DecodeUnproto(std::uint32_t dwPort, const std::string& szData);
   void DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                        const std::string& szFrom, const std::string& szTo,
                        const std::string& szData);

@@ -8,6 +8,7 @@
 //   next     PID (I and UI frames), then the information field to the end
 //
 // No flags, no FCS, no byte stuffing. Every read is checked against the frame's length.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -249,7 +250,9 @@ void TL2::L2BroadCast(std::uint8_t Pid, const std::string& To, const std::string
   try {
     Log(4, "{L2} L2 BroadCast");
     DumpHex(5, Data);
-    for (std::int32_t port = 1; port <= PortMax; ++port) {
+    // PortMax is a plain field; beyond the table no port has a name.
+    const std::int32_t last = std::min<std::int32_t>(PortMax, MAX_PORTS);
+    for (std::int32_t port = 1; port <= last; ++port) {
       const auto dwPort = static_cast<std::uint32_t>(port);
       if (!GetPort(dwPort).empty()) BroadCast(dwPort, Pid, To, Second, Data);
       Log(4, "{L2}     ---> BroadCast Port(", port, ")");

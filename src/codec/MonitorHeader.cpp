@@ -44,8 +44,9 @@ bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) 
 }
 
 // The fields between the frame type and ">" of UI and I headers. Engines differ in the order of
-// the sequence numbers (AGWPE "R3 S4", Dire Wolf "S0 R0") and in the PID form ("F0", "0xF0"),
-// so words are recognised by their shape; the first "=" field is the PID, the second the length.
+// the sequence numbers (AGWPE "R3 S4", Dire Wolf "S0 R0"), in the PID form ("F0", "0xF0") and in
+// further fields ("PF=0", "P=0"), so words are recognised by their shape: the first "=" field is
+// the PID, the one named Len the length.
 struct InfoFields {
   std::string NR, NS, Pid;
   std::string Len = "0";
@@ -60,9 +61,10 @@ InfoFields ReadInfoFields(std::string fields) {
     if (word.empty()) break;
     const std::size_t eq = word.find('=');
     if (eq != std::string::npos) {
-      if (assignments == 0) out.Pid = word.substr(eq + 1);
-      if (assignments == 1) out.Len = word.substr(eq + 1);
-      ++assignments;
+      if (assignments++ == 0)
+        out.Pid = word.substr(eq + 1);
+      else if (UpCaseStr(word.substr(0, eq)) == "LEN")
+        out.Len = word.substr(eq + 1);
     } else if (word.size() > 1 && word[0] == 'R' && !nr) {
       out.NR = word.substr(1);
       nr = true;
@@ -139,7 +141,9 @@ bool TL2::GetHeader(const std::string& Text, std::string& Port, std::string& Fro
       if (iframe) {
         if (!ToNumber(fields.NR, NR)) NR = 0;
         if (!ToNumber(fields.NS, NS)) NS = 0;
-        // The I-frame information reaches applications without its final CR.
+        // The I-frame information reaches applications without the CR the engine ends it with,
+        // also when a NUL follows that CR.
+        if (!information.empty() && information.back() == '\0') information.pop_back();
         if (!information.empty() && information.back() == '\r') information.pop_back();
       }
       if (!ToNumber(fields.Len, Len)) {

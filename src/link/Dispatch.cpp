@@ -6,9 +6,30 @@
 namespace ravelin {
 
 namespace {
+
 std::uint32_t Word16(const std::string& data, std::size_t at) {
   return static_cast<std::uint8_t>(data[at]) + 256u * static_cast<std::uint8_t>(data[at + 1]);
 }
+
+bool Has(const std::string& text, const char* word) {
+  return text.find(word) != std::string::npos;
+}
+
+bool IsOneOf(const std::string& word, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (word == w) return true;
+  return false;
+}
+
+// The station a notice names: what follows its first four words ("*** CONNECTED To Station"),
+// up to the line's end. Engines end the text with CR and a NUL, which is no part of it.
+std::string NoticeStation(const std::string& notice) {
+  std::string rest = GetStrZ(notice);
+  if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+  for (int word = 0; word < 4; ++word) Parse(rest);
+  return PopBang(rest, '\r');
+}
+
 }  // namespace
 
 void TL2::Decode(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
@@ -98,25 +119,188 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
       }
       break;
     }
-    case 'X':
+    case 'X': {
+      const auto alive = FLifetime.Watch();
       FireEvent(OnRegister, this, szFrom, szData);
       // An empty reply says nothing about the registration.
-      if (!szData.empty()) FRegister = szData[0] == '\x01';
+      if (*alive && !szData.empty()) FRegister = szData[0] == '\x01';
       break;
-    case 'x':
+    }
+    case 'x': {
+      const auto alive = FLifetime.Watch();
       FireEvent(OnUnRegister, this, szFrom, szData);
-      if (!szData.empty()) FRegister = szData[0] != '\x01';
+      if (*alive && !szData.empty()) FRegister = szData[0] != '\x01';
+      break;
+    }
+    case 'C':
+      DecodeConnect(dwPort, szFrom, szTo, szData);
+      break;
+    case 'd':
+      DecodeDisconnect(dwPort, szFrom, szTo, szData);
       break;
     case 'D':
-      if (OnData) {
-        Log(4, "{L2} About to convert cPid <FOnData>");
-        if (LogEnabled(4)) DumpHex(4, std::string(1, static_cast<char>(bPid)));
-        Log(4, "{L2} Fired Event <FOnData>");
-        FireEvent(OnData, this, dwPort, szFrom, szTo, bPid, szData);
-      }
+      DecodeData(dwPort, bPid, szFrom, szTo, szData);
+      break;
+    case 'U':
+      DecodeUnproto(dwPort, szData);
+      break;
+    case 'I':
+    case 'S':
+    case 'T':
+      DecodeMonitored(dwPort, bPid, cDataKind, szFrom, szTo, szData);
       break;
     default:
       break;
+  }
+}
+
+// Fires the events of a notice in order, each only if assigned. Every event fired takes the next
+// line of the notice as its message, so the first gets the first line and a further one the next
+// (empty for a one-line notice). False when a handler destroyed the link.
+bool TL2::FireNotice(std::uint32_t dwPort, const std::string& szData, const NoticeEvents& events) {
+  const auto alive = FLifetime.Watch();
+  std::string lines = GetStrZ(szData);
+  if (*events.First) {
+    Log(4, "{L2} Fired Event <", events.FirstName, ">");
+    FireEvent(*events.First, this, dwPort, events.Station, PopBang(lines, '\r'));
+    if (!*alive) return false;
+  }
+  if (*events.Any) {
+    FireEvent(*events.Any, this, dwPort, events.Station, PopBang(lines, '\r'));
+    if (!*alive) return false;
+  }
+  if (*events.Ext) {
+    FireEvent(*events.Ext, this, dwPort, events.HdrFrom, events.HdrTo, PopBang(lines, '\r'));
+    if (!*alive) return false;
+  }
+  return true;
+}
+
+void TL2::DecodeConnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
+                        const std::string& szData) {
+  const bool his = Has(szData, "CONNECTED To");
+  if (!his && !Has(szData, "CONNECTED With")) return;
+  Log(4, his ? "{L2} Connect (his) String->" : "{L2} Connect (my) String->", szData);
+  FireNotice(dwPort, szData,
+             {his ? &OnHisConnect : &OnMyConnect, his ? "FOnHisConnect" : "FOnMyConnect",
+              &OnConnect, &OnConnectExt, NoticeStation(szData), szFrom, szTo});
+}
+
+void TL2::DecodeDisconnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
+                           const std::string& szData) {
+  if (!Has(szData, "DISCONNECTED")) return;
+  if (Has(szData, "RETRYOUT")) {
+    Log(4, "{L2} Disconnect (retryout) String->", szData);
+    FireNotice(dwPort, szData,
+               {&OnRetryOut, "FOnRetryOut", &OnDisconnect, &OnDisconnectExt, NoticeStation(szData),
+                szFrom, szTo});
+  } else if (Has(szData, "From")) {
+    Log(4, "{L2} Disconnect (his) String->", szData);
+    const std::string station = NoticeStation(szData);
+    DumpHex(4, station);
+    FireNotice(dwPort, szData,
+               {&OnHisDisconnect, "FOnHisDisconnect", &OnDisconnect, &OnDisconnectExt, station,
+                szFrom, szTo});
+  } else if (Has(szData, "With")) {
+    Log(4, "{L2} Disconnect (my) String->", szData);
+    // The frame names the station itself: it is the header's To.
+    FireNotice(
+        dwPort, szData,
+        {&OnMyDisconnect, "FOnMyDisconnect", &OnDisconnect, &OnDisconnectExt, szTo, szFrom, szTo});
+  }
+}
+
+void TL2::DecodeData(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom,
+                     const std::string& szTo, const std::string& szData) {
+  if (!OnData) return;
+  const auto alive = FLifetime.Watch();
+  try {
+    Log(4, "{L2} About to convert cPid <FOnData>");
+    if (LogEnabled(4)) DumpHex(4, std::string(1, static_cast<char>(bPid)));
+    Log(4, "{L2} Fired Event <FOnData>");
+    FireEvent(OnData, this, dwPort, szFrom, szTo, bPid, szData);
+  } catch (...) {
+    if (!*alive) return;
+    Log(1, "{L2} Exception on Module TL2.Decode (FrameD)");
+    Log(1, "{L2} szFrom=", szFrom, " szTo=", szTo, " Data=", szData);
+  }
+}
+
+void TL2::DecodeUnproto(std::uint32_t dwPort, const std::string& szData) {
+  const auto alive = FLifetime.Watch();
+  MonitorFields h;
+  try {
+    h.Parse(*this, szData);
+  } catch (...) {
+    Log(1, "{L2} Exception on Module TL2.Decode.FrameU(GetHeader)");
+    return;
+  }
+  std::uint8_t pid = 0;
+  try {
+    pid = static_cast<std::uint8_t>(CalcHex(h.Pid));
+  } catch (...) {
+    Log(1, "{L2} Exception on Module TL2.Decode.FrameU(bPid<-)");
+    return;
+  }
+  if (!OnDataUI) return;
+  try {
+    Log(4, "{L2} Fired Event <FOnDataUI>");
+    FireEvent(OnDataUI, this, dwPort, h.From, h.To, pid, h.Info);
+  } catch (...) {
+    if (*alive) Log(1, "{L2} Exception on Module TL2.Decode.FrameU(OnDataUI Event)");
+  }
+}
+
+void TL2::DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
+                          const std::string& szFrom, const std::string& szTo,
+                          const std::string& szData) {
+  const auto alive = FLifetime.Watch();
+  MonitorFields h;
+  h.Parse(*this, szData);
+  const auto masked = [&](char letter) { return FMonitor.find(letter) != std::string::npos; };
+  // Each returns false when a handler destroyed the link.
+  const auto monitor = [&] {
+    FireEvent(OnMonitor, this, dwPort, szFrom, szTo, bPid, szData);
+    return *alive;
+  };
+  const auto iframe = [&] {
+    if (!monitor()) return;
+    if (!OnIFrame) return;
+    Log(4, "{L2} Fired Event <FOnIFrame>");
+    FireEvent(OnIFrame, this, dwPort, h.From, h.To, h.Via, h.FrameType, h.Pid,
+              static_cast<std::uint32_t>(h.NR), static_cast<std::uint32_t>(h.NS), h.Len, h.Info);
+  };
+  const auto sframe = [&](std::uint32_t nr) {
+    if (!monitor()) return;
+    if (!OnSFrame) return;
+    Log(4, "{L2} Fired Event <FOnSFrame>");
+    FireEvent(OnSFrame, this, dwPort, szFrom, szTo, h.Via, h.FrameType, nr);
+  };
+  // SABME is the connect request of AX.25 2.2, which Dire Wolf tries first; it is filed with
+  // SABM.
+  const std::string& type = h.FrameType;
+  const auto nr = static_cast<std::uint32_t>(h.NR);
+
+  if (cDataKind == 'I') {
+    if (type == "I" && masked('I')) iframe();
+  } else if (cDataKind == 'S') {
+    if (IsOneOf(type, {"RR", "UA", "REJ", "DM", "DISC", "SABM", "SABME"}) && masked('S'))
+      sframe(nr);
+  } else {
+    // Our own transmissions. A UI frame goes on to the supervisory test, which it never meets.
+    if (type == "I" && masked('I')) return iframe();
+    if (type == "UI" && masked('U')) {
+      if (!monitor()) return;
+      if (OnUIFrame) {
+        Log(4, "{L2} Fired Event <FOnUIFrame>");
+        FireEvent(OnUIFrame, this, dwPort, h.From, h.To, h.Via, h.FrameType, h.Pid, h.Len, h.Info);
+        if (!*alive) return;
+      }
+    }
+    if (IsOneOf(type, {"RR", "RNR", "REJ"}) && masked('S'))
+      sframe(nr);
+    else if (IsOneOf(type, {"SABM", "SABME", "UA", "DISC", "DM"}) && masked('C'))
+      sframe(0);
   }
 }
 

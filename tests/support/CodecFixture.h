@@ -2,15 +2,17 @@
 #pragma once
 
 #include "LoopFixture.h"
-#include "TraceFile.h"
+#include "TempLog.h"
 #include "ravelin/AGWL2.h"
 
 namespace ravelin::test {
 
 class CodecFixture : public LoopFixture {
  protected:
+  CodecFixture() { trace.Attach(link, 5); }
+
   TL2 link;
-  TraceFile trace{link};
+  TempLog trace;
 };
 
 }  // namespace ravelin::test

@@ -43,7 +43,7 @@ TEST_F(CallsignTest, XCallSignRefusesWhatDoesNotFitSevenBytes) {
   trace.Clear();
   // An SSID too large to convert is a failure of the conversion, answered with the stand-in.
   EXPECT_EQ(link.XCallSign("N0CALL-99999999999"), "NOBODY0");
-  EXPECT_TRUE(trace.Contains("{L2} Exception on module XCallSign"));
+  EXPECT_TRUE(trace.Has("{L2} Exception on module XCallSign"));
 }
 
 TEST_F(CallsignTest, XCallSignIsEmptyOrSevenBytesWhateverTheInput) {

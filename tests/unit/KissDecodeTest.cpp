@@ -167,7 +167,7 @@ TEST_F(KissDecodeTest, LogsOfShortAndUnusualFrames) {
   for (const auto& c : cases) {
     trace.Clear();
     Decode(c.frame);
-    for (const auto& line : c.logged) EXPECT_TRUE(trace.Contains(line)) << c.name << ": " << line;
+    for (const auto& line : c.logged) EXPECT_TRUE(trace.Has(line)) << c.name << ": " << line;
   }
 }
 
@@ -199,7 +199,7 @@ TEST_F(KissDecodeTest, EveryTruncationOfATwoDigiFrame) {
       EXPECT_EQ(d.Pid, len >= 31 ? 0xF0 : 0);
       EXPECT_EQ(d.Info, len > 31 ? full.substr(31, len - 31) : "");
     }
-    EXPECT_EQ(trace.Contains("{L2} <KissDecode> Frame corrupted - too short "),
+    EXPECT_EQ(trace.Has("{L2} <KissDecode> Frame corrupted - too short "),
               len <= 2 || (len >= 16 && len <= 17) || (len >= 23 && len <= 24) ||
                   (len >= 30 && len <= 31));
     trace.Clear();

@@ -57,6 +57,9 @@ TEST_F(MonitorHeaderTest, Headers) {
       {"UI no Len",
        " 1:Fm A To B <UI pid=F0>[12:00:00]\rhi\r",
        {true, "0", "A", "B", "", "UI", "F0", 0, 0, 0, "hi\r"}},
+      {"UI with a further field but no Len",
+       " 1:Fm A To B <UI pid=F0 PF=1 >[12:00:00]\rhi\r",
+       {true, "0", "A", "B", "", "UI", "F0", 0, 0, 0, "hi\r"}},
       {"UI empty info",
        " 1:Fm A To B <UI pid=F0 Len=0 >[12:00:00]\r",
        {true, "0", "A", "B", "", "UI", "F0", 0, 0, 1, "\r"}},
@@ -92,7 +95,7 @@ TEST_F(MonitorHeaderTest, Headers) {
        {true, "0", "N0CALL-1", "CQ", "", "UI", "F0", 0, 0, 11, "hello world\r"}},
       {"Dire Wolf I",
        " 1:Fm N0CALL-2 To N0CALL-1 <I S5 R2 pid=0xF0 Len=13 P=0 >[03:25:17]\rHello, World!\r\0"s,
-       {true, "0", "N0CALL-2", "N0CALL-1", "", "I", "F0", 2, 5, 13, "Hello, World!\r"}},
+       {true, "0", "N0CALL-2", "N0CALL-1", "", "I", "F0", 2, 5, 13, "Hello, World!"}},
       {"Dire Wolf RR",
        " 1:Fm N0CALL-2 To N0CALL-1 <RR R3 P=1 >[03:25:18]\r\0"s,
        {true, "0", "N0CALL-2", "N0CALL-1", "", "RR", "", 3, 0, 0, ""}},
@@ -148,7 +151,7 @@ TEST_F(MonitorHeaderTest, FormatVIA) {
   ASSERT_EQ(block.size(), 251u);
   EXPECT_EQ(block[0], 25);
   EXPECT_EQ(block.substr(241, 10), "D25\0\0\0\0\0\0\0"s);
-  EXPECT_TRUE(trace.Contains("{L2} <FormatVIA> More than 25 digipeaters, the rest left out"));
+  EXPECT_TRUE(trace.Has("{L2} <FormatVIA> More than 25 digipeaters, the rest left out"));
 }
 
 }  // namespace

@@ -136,6 +136,12 @@ TEST_F(Requests, L2BroadCastSendsOnEveryNamedPort) {
   EXPECT_TRUE(log.Has("{L2} L2 BroadCast"));
   EXPECT_EQ(log.Count("{L2}     ---> BroadCast Port(2)"), 1u) << "logged, sent or not";
   EXPECT_TRUE(log.Has("{L2}     ---> BroadCast Port(3)"));
+  // A PortMax written beyond the table walks no further than the table.
+  link.PortMax = 1000000;
+  log.Clear();
+  link.L2BroadCast(0xF0, "ID", "", "again");
+  EXPECT_TRUE(log.Has("{L2}     ---> BroadCast Port(16)"));
+  EXPECT_FALSE(log.Has("{L2}     ---> BroadCast Port(17)"));
 }
 
 TEST_F(Requests, SetRegisterAsksOnlyWhenConnectedAndChanged) {
