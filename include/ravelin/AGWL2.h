@@ -298,7 +298,7 @@ class TL2 : public TDiagnostic {
   // commas; "*" repeated marks are dropped (see CleanViaList).
   std::string FormatVIA(const std::string& Digipeaters);
 
-  // Turns false when the link is destroyed; kept by objects that send through a link they don't own.
+  // Turns false when the link is destroyed; for holders that send through a link they do not own.
   std::shared_ptr<const bool> Watch() const { return FLifetime.Watch(); }
 
   // Bytes received and not yet consumed, and whether a data part is awaited (for tests).
