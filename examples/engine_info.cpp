@@ -11,33 +11,12 @@
 #include <string>
 
 #include "ravelin/AGWL2.h"
-#include "ravelin/ReqLib32.h"
 #include "ravelin/framework/EventLoop.h"
 
 using namespace ravelin;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Until the link decodes the version and port replies itself, the example reads them from the raw
-// frames: 'R' carries two 32-bit little-endian numbers, 'G' the text "count;desc1;desc2;...".
-std::uint32_t Le32(const std::string& data, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i)
-    value |= std::uint32_t{static_cast<std::uint8_t>(data[at + i])} << (8 * i);
-  return value;
-}
-
-// The listing in the link's own layout: "P(" + three-digit port + ") " + name, one line per port.
-std::string PortListing(std::string data) {
-  const std::string count = PopBang(data, ';');
-  if (!IsNumeric(count) || count.size() > 2) return {};
-  std::string listing;
-  for (int port = 1; port <= std::stoi(count) && port <= int{MAX_PORTS}; ++port)
-    listing +=
-        "P(" + XPadStr(std::to_string(port), 3, '0') + ") " + GetStrZ(PopBang(data, ';')) + "\r";
-  return listing;
-}
 
 std::optional<std::uint32_t> ParsePortArg(const char* text) {
   const std::string s(text);
@@ -77,14 +56,11 @@ int main(int argc, char** argv) {
   std::optional<std::string> ports;
   link.OnAGWError = [&](TObject*) { failed = true; };
   link.OnAGWDown = [&](TObject*) { failed = true; };
-  link.OnRead = [&](TObject*, std::uint32_t, std::uint8_t, char kind, const std::string&,
-                    const std::string&, const std::string& data) {
-    if (kind == 'R' && data.size() >= 8) {
-      version = std::to_string(Le32(data, 0)) + "." + std::to_string(Le32(data, 4));
-    } else if (kind == 'G') {
-      ports = PortListing(data);
-    }
+  // The link asks for both on connecting; the port list arrives already parsed into its table.
+  link.OnVersion = [&](TObject*, std::uint32_t major, std::uint32_t minor) {
+    version = std::to_string(major) + "." + std::to_string(minor);
   };
+  link.OnPort = [&](TObject*) { ports = link.ListPort(); };
 
   link.SetActive(true);
   loop.RunUntil([&] { return failed || (version && ports); }, std::chrono::milliseconds(10s));

@@ -8,8 +8,10 @@
 #   direwolf.sh status DIR                                   what runs, and which ports listen
 #   direwolf.sh free-ports COUNT                             COUNT TCP ports nothing listens on
 #
-# Configurations, logs and named pipes go to DIR; DIR/pids records every process started, one
-# "PID PROGRAM ROLE" line each, and stop ends exactly those, by process id.
+# A PORT of "auto" takes a free one. Configurations, logs and named pipes go to DIR; DIR/ports
+# lists the engines started, one "PORT MYCALL" line each, in the order of the arguments. DIR/pids
+# records every process started, one "PID PROGRAM ROLE" line each, and stop ends exactly those, by
+# process id. A start into a DIR whose processes still run stops them first.
 #
 # Environment: DIREWOLF (the engine, default: direwolf on PATH), RAVELIN_AUDIO_RELAY (the relay that
 # start-pair needs, default: ravelin_audio_relay on PATH), RAVELIN_DW_TIMEOUT (seconds to wait for an
@@ -51,10 +53,12 @@ alive() { # pid program
 # instead of connecting: every probe connection would take one of the engine's few client slots
 # and leave noise in its log.
 listening() { # port
-  local hex
+  local hex table tables=()
   hex=$(printf ':%04X' "$1")
+  # A kernel without IPv6 has no tcp6 table, and some awks stop at a file they cannot open.
+  for table in /proc/net/tcp /proc/net/tcp6; do [[ -r $table ]] && tables+=("$table"); done
   awk -v p="$hex" '$4 == "0A" && substr($2, length($2) - 4) == p { found = 1 } END { exit !found }' \
-    /proc/net/tcp /proc/net/tcp6 2>/dev/null
+    "${tables[@]}"
 }
 
 end_pids() { # pid program, as pairs: TERM first, KILL for whatever outlives a grace period
@@ -96,8 +100,35 @@ undo_start() {
 }
 
 check_port() { # port
-  if ! [[ $1 =~ ^[0-9]+$ ]] || (($1 == 0 || $1 > 65535)); then die "not a TCP port: $1"; fi
-  ! listening "$1" || die "port $1 is already in use (left over from an earlier run? try: $PROG stop DIR)"
+  # Dire Wolf refuses the privileged ports and quietly takes 8000 instead.
+  if ! [[ $1 =~ ^[0-9]+$ ]] || (($1 < 1024 || $1 > 65535)); then
+    die "not a TCP port from 1024 to 65535: $1"
+  fi
+  ! listening "$1" || die "port $1 is already in use"
+}
+
+# The ports to start on, "auto" replaced by free ones, into PORTS.
+pick_ports() { # port...
+  local -a free
+  mapfile -t free < <(free_ports "$#")
+  PORTS=()
+  local port i=0
+  for port in "$@"; do
+    if [[ $port == auto ]]; then port=${free[$i]}; fi
+    i=$((i + 1))
+    check_port "$port"
+    PORTS+=("$port")
+  done
+  [[ ${PORTS[0]} != "${PORTS[1]:-}" ]] || die "the two stations need different ports"
+}
+
+# Processes of an earlier start into the same DIR would hold its pipes and confuse its records.
+begin_start() {
+  if [[ -s $DIR/pids ]]; then
+    echo "$PROG: stopping what an earlier start left running in $DIR" >&2
+    stop_all >/dev/null
+  fi
+  rm -f "$DIR/ports"
 }
 
 find_direwolf() {
@@ -168,24 +199,27 @@ fail_engine() { # port message
 }
 
 start_idle() { # port [mycall]
-  local port=$1 call=${2:-N0CALL-1}
-  check_port "$port"
+  local port call=${2:-N0CALL-1}
+  begin_start
+  pick_ports "$1"
+  port=${PORTS[0]}
   find_direwolf
   # Short acknowledgement timer and few retries: a connect to an absent station gives up after
   # about four seconds, which keeps retry-out tests quick.
   write_config "$port" "$call" null "FRACK 1" "RETRY 2"
   launch_engine "$port"
   wait_ready "$port"
+  echo "$port $call" >"$DIR/ports"
   echo "idle engine $call listening on port $port (log: $DIR/engine-$port.log)"
 }
 
 # Each station transmits into an ALSA `file` PCM (slave: the discard device) that writes raw
 # samples into a named pipe; one relay per direction carries them to the other station's input.
 start_pair() { # port_a port_b [call_a call_b]
-  local a=$1 b=$2 call_a=${3:-N0CALL-1} call_b=${4:-N0CALL-2}
-  [[ $a != "$b" ]] || die "the two stations need different ports"
-  check_port "$a"
-  check_port "$b"
+  local a b call_a=${3:-N0CALL-1} call_b=${4:-N0CALL-2}
+  begin_start
+  pick_ports "$1" "$2"
+  a=${PORTS[0]} b=${PORTS[1]}
   find_direwolf
   find_relay
   local port
@@ -214,6 +248,7 @@ EOF
   launch_engine "$a"
   launch_engine "$b"
   wait_ready "$a" "$b"
+  printf '%s %s\n' "$a" "$call_a" "$b" "$call_b" >"$DIR/ports"
   echo "station $call_a on port $a and station $call_b on port $b hear each other (logs: $DIR/engine-$a.log, $DIR/engine-$b.log)"
 }
 
@@ -229,7 +264,7 @@ stop_all() {
     [[ -n $pid ]] && args+=("$pid" "$prog")
   done <"$DIR/pids"
   ((${#args[@]})) && end_pids "${args[@]}"
-  rm -f "$DIR/pids"
+  rm -f "$DIR/pids" "$DIR/ports"
   echo "stopped $((${#args[@]} / 2)) processes started into $DIR"
 }
 

@@ -1,20 +1,103 @@
 #!/usr/bin/env bash
-# Builds Ravelin with warnings as errors and runs the whole test suite: unit, integration and the
-# tests against real Dire Wolf engines. Exits non-zero on any failure. RAVELIN_JOBS sets the
-# number of parallel jobs (default: all processors).
-set -euo pipefail
+# The whole test suite, in three builds:
+#   main  warnings as errors; unit, integration and the tests against real Dire Wolf engines
+#   asan  AddressSanitizer + UndefinedBehaviorSanitizer, stopping at the first report; the unit and
+#         integration tests only (just those targets are built)
+#   fuzz  with clang: each fuzz target replays its seed corpus and tries a fixed number of new
+#         inputs (skipped when clang++ is missing)
+# Prints each build's failures and its runner line, then one closing line over all of them, and
+# exits non-zero on any failure. RAVELIN_STAGES picks builds (default "main asan fuzz").
+set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
-build="${RAVELIN_BUILD_DIR:-$root/build/ci}"
+"$root/scripts/install-deps.sh" || exit 1
+base="${RAVELIN_BUILD_DIR:-$root/build/ci}"
 jobs="${RAVELIN_JOBS:-$(nproc)}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON
-cmake --build "$build" -j "$jobs"
-cd "$build"
-set +e
-ctest -j "$jobs" --output-on-failure --timeout 600 > ctest.log 2>&1
-status=$?
-set -e
-grep -v -E '^ *Start +[0-9]+:|Test +#[0-9]+: .* Passed' ctest.log | tail -n 60
-# The runner's closing line, whatever happened above.
-grep -E 'tests passed|tests failed' ctest.log | tail -n 1
-exit $status
+stages="${RAVELIN_STAGES:-main asan fuzz}"
+passed=0
+failed=0
+skipped=0
+
+# Adds a ctest log's counts to the totals; a log without a runner line counts as one failure.
+count() {
+  local log="$1" line total nfail nskip
+  line="$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)"
+  if [ -z "$line" ]; then
+    failed=$((failed + 1))
+    return
+  fi
+  total="$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")"
+  nfail="$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$line")"
+  nskip="$(grep -cE '^[[:space:]]*[0-9]+ - .*\((Skipped|Disabled)\)' "$log" || true)"
+  passed=$((passed + total - nfail - nskip))
+  failed=$((failed + nfail))
+  skipped=$((skipped + nskip))
+}
+
+# run NAME BUILD_DIR CTEST_ARGS -- CMAKE_ARGS... ; BUILD_TARGETS in $targets (empty: all)
+run() {
+  local name="$1" dir="$2" ctest_args="$3"
+  shift 3
+  echo "== $name"
+  if ! cmake -S "$root" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1; then
+    tail -n 40 "$dir.configure.log"
+    echo "$name: configure failed"
+    failed=$((failed + 1))
+    return
+  fi
+  if ! cmake --build "$dir" -j "$jobs" ${targets:+--target $targets} >"$dir.build.log" 2>&1; then
+    grep -E -A5 'error|FAILED' "$dir.build.log" | head -n 60
+    echo "$name: build failed"
+    failed=$((failed + 1))
+    return
+  fi
+  # shellcheck disable=SC2086
+  (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 600 $ctest_args) >"$dir/ctest.log" 2>&1
+  grep -v -E '^ *Start +[0-9]+:|Test +#[0-9]+: .* Passed' "$dir/ctest.log" | tail -n 60
+  count "$dir/ctest.log"
+}
+
+# The real-engine tests start and stop their engines as CTest fixtures; should ctest itself be cut
+# short, whatever those fixtures recorded is stopped here, by pid.
+# shellcheck disable=SC2317  # called by the trap
+stop_engines() {
+  local run
+  for run in "$base"/tests/e2e/run-*; do
+    [[ -d $run ]] && "$root/scripts/direwolf.sh" stop "$run" >/dev/null
+  done
+  return 0
+}
+trap stop_engines EXIT
+
+mkdir -p "$(dirname "$base")"
+for stage in $stages; do
+  case "$stage" in
+    main)
+      targets="" run main "$base" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON
+      ;;
+    asan)
+      # halt_on_error: the first report fails the test instead of scrolling past.
+      export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+      export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+      targets="ravelin_selfcontained_tests" run asan "$base-asan" "-L ^(unit|integration)$" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON -DRAVELIN_SANITIZE=ON \
+        -DRAVELIN_BENCH=OFF -DRAVELIN_TOOLS=OFF
+      ;;
+    fuzz)
+      if ! command -v clang++ >/dev/null; then
+        echo "== fuzz: skipped, no clang++"
+        skipped=$((skipped + 1))
+        continue
+      fi
+      targets="" CC=clang CXX=clang++ run fuzz "$base-fuzz" "-L ^fuzz$" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON -DRAVELIN_FUZZ=ON \
+        -DRAVELIN_TESTS=OFF -DRAVELIN_BENCH=OFF -DRAVELIN_TOOLS=OFF
+      ;;
+    *)
+      echo "unknown stage $stage"
+      failed=$((failed + 1))
+      ;;
+  esac
+done
+# The closing line over every build.
+echo "test-all: $passed passed, $failed failed, $skipped skipped"
+[ "$failed" -eq 0 ]

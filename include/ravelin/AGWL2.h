@@ -298,6 +298,9 @@ class TL2 : public TDiagnostic {
   // commas; "*" repeated marks are dropped (see CleanViaList).
   std::string FormatVIA(const std::string& Digipeaters);
 
+  // Turns false when the link is destroyed; for holders that send through a link they do not own.
+  std::shared_ptr<const bool> Watch() const { return FLifetime.Watch(); }
+
   // Bytes received and not yet consumed, and whether a data part is awaited (for tests).
   std::size_t BufferedBytes() const { return FBuffer.size() - FBufferPos; }
   bool Pending() const { return FPending; }

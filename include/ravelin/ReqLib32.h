@@ -42,6 +42,9 @@ void FillPChar(char* Buffer, std::int32_t Bound, std::int32_t Count, char C);
 std::string WipeString(const std::string& S, char C);
 std::string WipeChar(const std::string& S);
 std::string ReplStr(const std::string& S, char C, const std::string& Replacement);
+// Replaces Search until it no longer occurs, rescanning from the start so a replacement's output
+// can match again; a Replacement longer than Search (which could grow the text without end) is
+// applied in one pass instead.
 std::string tr(const std::string& S, const std::string& Search, const std::string& Replacement);
 std::string CleanStr(const std::string& S);
 std::string XCleanStr(const std::string& S);

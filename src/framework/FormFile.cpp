@@ -5,6 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Identifiers.h"
+#include "ravelin/ReqLib32.h"
 #include "ravelin/framework/ClassRegistry.h"
 #include "ravelin/framework/TypeInfo.h"
 
@@ -15,6 +17,10 @@ EFormError::EFormError(int ALine, const std::string& AMessage)
       FLine(ALine) {}
 
 namespace {
+
+using detail::IsDigit;
+using detail::IsIdentChar;
+using detail::IsIdentStart;
 
 constexpr std::size_t kBinaryDigitsPerLine = 64;
 
@@ -92,15 +98,6 @@ struct Token {
   int Line = 1;
 };
 
-bool IsIdentStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool IsIdentChar(char c) {
-  return IsIdentStart(c) || IsDigit(c);
-}
 bool IsHexDigit(char c) {
   return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
@@ -257,12 +254,6 @@ struct ParsedObject {
   std::vector<ParsedProp> Props;
   std::vector<ParsedObject> Children;
 };
-
-std::string UpperCase(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 bool IsPlainIdent(std::string_view s) {
   return s.find('.') == std::string_view::npos;
@@ -424,6 +415,7 @@ class TFormReader {
     if (!SameText(root.ClassName, target.ClassName()))
       throw EFormError(root.Line,
                        "class " + root.ClassName + " does not match " + target.ClassName());
+    CheckRootName(root, target.Owner(), &target);
     Node plan = Prepare(root, &target);
     Commit(plan, nullptr);
   }
@@ -437,6 +429,7 @@ class TFormReader {
 
   static TComponent* Create(std::string_view text, TComponent& owner) {
     const ParsedObject root = Parser(text).Parse();
+    CheckRootName(root, &owner, nullptr);
     Node plan = Prepare(root, nullptr);
     TComponent* component = plan.Instance;
     try {
@@ -480,9 +473,9 @@ class TFormReader {
     for (const ParsedProp& prop : source.Props) Check(component, prop);
     std::unordered_set<std::string> names;
     for (const ParsedObject& child : source.Children) {
-      if (!child.Name.empty() && !names.insert(UpperCase(child.Name)).second)
+      if (!child.Name.empty() && !names.insert(UpCaseStr(child.Name)).second)
         throw EFormError(child.Line, "component " + child.Name + " appears twice");
-      TComponent* match = OwnedNamed(component, child.Name);
+      TComponent* match = component.FindComponent(child.Name);
       if (match != nullptr && !SameText(match->ClassName(), child.ClassName))
         throw EFormError(child.Line, "component " + child.Name + " is a " + match->ClassName() +
                                          ", not a " + child.ClassName);
@@ -503,11 +496,13 @@ class TFormReader {
                        prop.Name + " = " + ShowLiteral(prop) + ": not a valid " + info->TypeName);
   }
 
-  static TComponent* OwnedNamed(const TComponent& owner, const std::string& name) {
-    if (name.empty()) return nullptr;
-    for (int i = 0; i < owner.ComponentCount(); ++i)
-      if (SameText(owner.Components(i)->Name(), name)) return owner.Components(i);
-    return nullptr;
+  // The name a file gives its root must not be taken by a sibling under the owner.
+  static void CheckRootName(const ParsedObject& root, const TComponent* owner,
+                            const TComponent* self) {
+    if (owner == nullptr || root.Name.empty()) return;
+    const TComponent* other = owner->FindComponent(root.Name);
+    if (other != nullptr && other != self)
+      throw EFormError(root.Line, "a component named " + root.Name + " already exists");
   }
 
   static void Commit(Node& root, TComponent* owner) {

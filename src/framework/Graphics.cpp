@@ -103,6 +103,24 @@ struct EllipseTest {
   std::int64_t L, T, W, H;
 };
 
+// Finishes a read begun from a file or from memory; frees the image in every case.
+bool FinishRead(png_image& Image, std::int32_t& Width, std::int32_t& Height,
+                std::vector<std::uint8_t>& Data) {
+  // Refuses images that would need an absurd buffer: a PNG header can claim any size.
+  constexpr png_uint_32 kMaxSide = 16384;
+  if (Image.width == 0 || Image.height == 0 || Image.width > kMaxSide || Image.height > kMaxSide) {
+    png_image_free(&Image);
+    return false;
+  }
+  Image.format = PNG_FORMAT_RGBA;
+  Data.assign(PNG_IMAGE_SIZE(Image), 0);
+  const bool ok = png_image_finish_read(&Image, nullptr, Data.data(), 0, nullptr) != 0;
+  Width = static_cast<std::int32_t>(Image.width);
+  Height = static_cast<std::int32_t>(Image.height);
+  png_image_free(&Image);
+  return ok;
+}
+
 }  // namespace
 
 std::uint32_t ColorToRGB(TColor Color) {
@@ -248,29 +266,58 @@ bool TBitmap::SaveToFile(const std::string& FileName) const {
   return ok;
 }
 
+bool TBitmap::SaveToBytes(std::string& Bytes) const {
+  if (FWidth <= 0 || FHeight <= 0) return false;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(FWidth);
+  image.height = static_cast<png_uint_32>(FHeight);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, FData.data(), 0, nullptr) == 0) {
+    png_image_free(&image);
+    return false;
+  }
+  std::string bytes(size, '\0');
+  const bool ok =
+      png_image_write_to_memory(&image, bytes.data(), &size, 0, FData.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  if (!ok) return false;
+  bytes.resize(size);
+  Bytes = std::move(bytes);
+  return true;
+}
+
+bool TBitmap::Adopt(std::int32_t AWidth, std::int32_t AHeight, std::vector<std::uint8_t> AData) {
+  FWidth = AWidth;
+  FHeight = AHeight;
+  FData = std::move(AData);
+  if (FCanvas) FCanvas->Attach(this);
+  return true;
+}
+
 bool TBitmap::LoadFromFile(const std::string& FileName) {
-  // Refuses images that would need an absurd buffer: a PNG header can claim any size.
-  constexpr png_uint_32 kMaxSide = 16384;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&image, FileName.c_str()) == 0) return false;
-  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
-    png_image_free(&image);
-    return false;
-  }
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<std::uint8_t> data(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, data.data(), 0, nullptr) == 0) {
-    png_image_free(&image);
-    return false;
-  }
-  FWidth = static_cast<std::int32_t>(image.width);
-  FHeight = static_cast<std::int32_t>(image.height);
-  FData = std::move(data);
-  png_image_free(&image);
-  if (FCanvas) FCanvas->Attach(this);
-  return true;
+  std::int32_t width = 0, height = 0;
+  std::vector<std::uint8_t> data;
+  if (!FinishRead(image, width, height, data)) return false;
+  return Adopt(width, height, std::move(data));
+}
+
+bool TBitmap::LoadFromBytes(std::string_view Bytes) {
+  if (Bytes.empty()) return false;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, Bytes.data(), Bytes.size()) == 0) return false;
+  std::int32_t width = 0, height = 0;
+  std::vector<std::uint8_t> data;
+  if (!FinishRead(image, width, height, data)) return false;
+  return Adopt(width, height, std::move(data));
 }
 
 void TBitmap::Draw(TCanvas& Canvas, std::int32_t X, std::int32_t Y) const {
@@ -563,6 +610,27 @@ std::unique_ptr<TGraphic> TIcon::Clone() const {
   return copy;
 }
 
+std::string TIcon::SaveToBytes() const {
+  std::string bytes;
+  if (!FImage.Empty()) FImage.SaveToBytes(bytes);
+  return bytes;
+}
+
+bool TIcon::LoadFromBytes(std::string_view Bytes) {
+  if (Bytes.empty()) {
+    FImage = TBitmap();
+    return true;
+  }
+  return FImage.LoadFromBytes(Bytes);
+}
+
+std::optional<TImageData> PropTraits<TImageData>::FromText(std::string_view Text) {
+  std::optional<std::string> bytes = BinaryFromText(Text);
+  if (!bytes) return std::nullopt;
+  if (!bytes->empty() && !TBitmap().LoadFromBytes(*bytes)) return std::nullopt;
+  return TImageData{std::move(*bytes)};
+}
+
 void TPicture::Assign(const TGraphic* Source) {
   FGraphic = (Source && !Source->Empty()) ? Source->Clone() : nullptr;
   if (OnChange) OnChange();
@@ -574,12 +642,15 @@ void Frame3D(TCanvas& Canvas, TRect& Rect, TColor TopColor, TColor BottomColor,
   // first, then right and bottom, which take the two corners they share with them.
   for (std::int32_t ring = 0; ring < Width; ++ring) {
     const std::int32_t l = Rect.Left, t = Rect.Top, r = Rect.Right - 1, b = Rect.Bottom - 1;
-    if (r >= l && b >= t) {
-      for (std::int32_t y = t; y < b; ++y) Canvas.SetPixel(l, y, TopColor);
-      for (std::int32_t x = l; x < r; ++x) Canvas.SetPixel(x, t, TopColor);
-      for (std::int32_t y = t; y <= b; ++y) Canvas.SetPixel(r, y, BottomColor);
-      for (std::int32_t x = l; x <= r; ++x) Canvas.SetPixel(x, b, BottomColor);
+    if (r < l || b < t) {
+      // Nothing left to draw on; still shrink by the whole width, without looping for it.
+      InflateRect(Rect, ring - Width, ring - Width);
+      break;
     }
+    for (std::int32_t y = t; y < b; ++y) Canvas.SetPixel(l, y, TopColor);
+    for (std::int32_t x = l; x < r; ++x) Canvas.SetPixel(x, t, TopColor);
+    for (std::int32_t y = t; y <= b; ++y) Canvas.SetPixel(r, y, BottomColor);
+    for (std::int32_t x = l; x <= r; ++x) Canvas.SetPixel(x, b, BottomColor);
     InflateRect(Rect, -1, -1);
   }
 }

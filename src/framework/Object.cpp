@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "Identifiers.h"
+#include "ravelin/framework/TypeInfo.h"
+
 namespace ravelin {
 
 TComponent::TComponent(TComponent* AOwner) {
@@ -15,9 +18,25 @@ TComponent::~TComponent() {
 }
 
 TComponent* TComponent::FindComponent(const std::string& AName) const {
+  if (AName.empty()) return nullptr;
   for (TComponent* c : FComponents)
-    if (c->FName == AName) return c;
+    if (SameText(c->FName, AName)) return c;
   return nullptr;
+}
+
+bool TComponent::IsValidName(std::string_view Value) {
+  return detail::IsIdentifier(Value);
+}
+
+void TComponent::SetName(const std::string& Value) {
+  if (!Value.empty() && !IsValidName(Value))
+    throw EComponentError("'" + Value + "' is not a valid component name");
+  if (FOwner != nullptr && !Value.empty()) {
+    const TComponent* other = FOwner->FindComponent(Value);
+    if (other != nullptr && other != this)
+      throw EComponentError("a component named " + Value + " already exists");
+  }
+  FName = Value;
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "Identifiers.h"
 #include "ravelin/HexStr.h"
 #include "ravelin/framework/Graphics.h"
 
@@ -13,27 +14,14 @@ char AsciiUpper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool IsIdentStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool IsIdentChar(char c) {
-  return IsIdentStart(c) || (c >= '0' && c <= '9');
-}
-
 // Dotted identifiers ("Icon.Data") are allowed so a nested persistent can be listed flat.
 bool IsPropertyName(std::string_view name) {
-  bool atStart = true;
-  for (char c : name) {
-    if (atStart) {
-      if (!IsIdentStart(c)) return false;
-      atStart = false;
-    } else if (c == '.') {
-      atStart = true;
-    } else if (!IsIdentChar(c)) {
-      return false;
-    }
+  while (true) {
+    const std::size_t dot = name.find('.');
+    if (!detail::IsIdentifier(name.substr(0, dot))) return false;
+    if (dot == std::string_view::npos) return true;
+    name.remove_prefix(dot + 1);
   }
-  return !atStart;
 }
 
 std::string_view TrimBlanks(std::string_view s) {

@@ -12,7 +12,7 @@ const TClassInfo& TL2::StaticClassInfo() {
           .Property("TCPPort", &TL2::TCPPort, &TL2::SetPort)
           .Property("CallSign", &TL2::CallSign, &TL2::SetCallSign)
           .Property("Active", &TL2::Active, &TL2::SetActive)
-          .ReadOnly("Register", &TL2::Register)  // SetRegister has not landed yet
+          .Property("Register", &TL2::Register, &TL2::SetRegister)
           .Property("Monitor", &TL2::Monitor, &TL2::SetMonitor)
           .Field("KISS", &TL2::KISS)
           .Field("Heard", &TL2::Heard)

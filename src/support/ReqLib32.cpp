@@ -222,8 +222,10 @@ std::string ReplStr(const std::string& S, char C, const std::string& Replacement
 
 std::string tr(const std::string& S, const std::string& Search, const std::string& Replacement) {
   if (Search.empty() || S.find(Search) == std::string::npos) return S;
-  // Rescanning would never end when every replacement brings the search text back.
-  if (Replacement.find(Search) != std::string::npos)
+  // Rescanning ends for sure only while no replacement makes the text longer. A replacement that
+  // holds the search text would replace forever, and a longer one can rebuild its own match with
+  // the text around it and grow without end ("\0\0\0\0 " -> "  PORT" + ten NULs): one pass.
+  if (Replacement.size() > Search.size() || Replacement.find(Search) != std::string::npos)
     return ReplaceInOnePass(S, Search, Replacement);
   return ReplaceUntilGone(S, Search, Replacement);
 }

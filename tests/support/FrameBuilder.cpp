@@ -58,4 +58,14 @@ bool HasEndMark(const std::string& frame, std::size_t index) {
   return (static_cast<unsigned char>(frame.at(SsidOffset(index))) & 0x01) != 0;
 }
 
+std::string ViaBlock(const std::vector<std::string>& calls) {
+  std::string block(1, static_cast<char>(calls.size()));
+  for (const std::string& call : calls) {
+    std::string entry = call;
+    entry.resize(10, '\0');
+    block += entry;
+  }
+  return block;
+}
+
 }  // namespace ravelin::test

@@ -62,4 +62,7 @@ inline void SetCommandResponse(std::string& frame, bool dest, bool source) {
 bool IsRepeated(const std::string& frame, std::size_t digi);
 bool HasEndMark(const std::string& frame, std::size_t index);
 
+// The engine's digipeater block of a V or v frame: a count byte, then each call NUL padded to 10.
+std::string ViaBlock(const std::vector<std::string>& calls);
+
 }  // namespace ravelin::test

@@ -167,7 +167,7 @@ TEST(ReqLib32Filters, WipingAndCleaning) {
   EXPECT_EQ(XCleanStr(raw), "A\r\n.\x7F.. ~");
 }
 
-TEST(ReqLib32Filters, TrRescansUnlessTheReplacementBringsTheSearchBack) {
+TEST(ReqLib32Filters, TrRescansUnlessTheReplacementCouldGrowTheText) {
   struct Case {
     std::string in, search, replacement, out;
   };
@@ -179,6 +179,10 @@ TEST(ReqLib32Filters, TrRescansUnlessTheReplacementBringsTheSearchBack) {
       {"abc", "", "x", "abc"},          // empty search
       {"aa", "a", "aa", "aaaa"},        // would never end: one pass instead
       {"xax", "a", "bab", "xbabx"},
+      // A longer replacement is not rescanned: "ab" -> "bba" would double the text per "a".
+      {"aaab", "ab", "bba", "aabba"},
+      {std::string(8, '\0') + " 1", "\0\0\0\0 "s, "  PORT" + std::string(10, '\0'),
+       std::string(4, '\0') + "  PORT" + std::string(10, '\0') + "1"},
   };
   for (const auto& c : cases) EXPECT_EQ(tr(c.in, c.search, c.replacement), c.out) << c.in;
 }

@@ -28,4 +28,18 @@ class TLifetime {
   std::shared_ptr<bool> FAlive;
 };
 
+// A plain, non-owning reference to an object that may be destroyed first (T offers Watch(), the
+// token of its TLifetime). Get() reads null from then on, so a holder never reaches a dead object.
+template <class T>
+class TWatchedRef {
+ public:
+  TWatchedRef() = default;
+  TWatchedRef(T* object) : FObject(object), FAlive(object ? object->Watch() : nullptr) {}
+  T* Get() const { return FAlive && *FAlive ? FObject : nullptr; }
+
+ private:
+  T* FObject = nullptr;
+  std::shared_ptr<const bool> FAlive;
+};
+
 }  // namespace ravelin

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ravelin/framework/Object.h"
@@ -168,6 +169,9 @@ class TBitmap : public TGraphic {
   // PNG files; false when the file cannot be written or read (the image is then unchanged).
   bool SaveToFile(const std::string& FileName) const;
   bool LoadFromFile(const std::string& FileName);
+  // The same as the bytes of a PNG file in memory.
+  bool SaveToBytes(std::string& Bytes) const;
+  bool LoadFromBytes(std::string_view Bytes);
 
   void Draw(TCanvas& Canvas, std::int32_t X, std::int32_t Y) const override;
   std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TBitmap>(*this); }
@@ -177,6 +181,9 @@ class TBitmap : public TGraphic {
   }
 
  private:
+  // Takes over pixels read from a PNG.
+  bool Adopt(std::int32_t AWidth, std::int32_t AHeight, std::vector<std::uint8_t> AData);
+
   std::int32_t FWidth = 0;
   std::int32_t FHeight = 0;
   std::vector<std::uint8_t> FData;
@@ -254,11 +261,29 @@ class TIcon : public TGraphic {
   void Assign(const TIcon* Source);
   bool LoadFromFile(const std::string& FileName) { return FImage.LoadFromFile(FileName); }
   bool SaveToFile(const std::string& FileName) const { return FImage.SaveToFile(FileName); }
+  // PNG bytes; an empty icon is no bytes, and no bytes make an empty icon.
+  std::string SaveToBytes() const;
+  bool LoadFromBytes(std::string_view Bytes);
   void Draw(TCanvas& Canvas, std::int32_t X, std::int32_t Y) const override;
   std::unique_ptr<TGraphic> Clone() const override;
 
  private:
   TBitmap FImage;
+};
+
+// An image as a property value in a form file: the bytes of a PNG (none for no image), written
+// as hex digits; text that is not a PNG is no value.
+struct TImageData {
+  std::string Png;
+  friend bool operator==(const TImageData&, const TImageData&) = default;
+};
+
+template <>
+struct PropTraits<TImageData> {
+  static constexpr TPropKind Kind = TPropKind::Binary;
+  static constexpr std::string_view TypeName = "TIcon";
+  static std::string ToText(const TImageData& Value) { return BinaryToText(Value.Png); }
+  static std::optional<TImageData> FromText(std::string_view Text);
 };
 
 // Holds a copy of one graphic of any kind.

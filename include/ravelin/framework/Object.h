@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ravelin {
@@ -24,7 +26,14 @@ class TObject {
   virtual const TClassInfo* ClassInfo() const { return nullptr; }
 };
 
-// A component is owned by at most one other component, which frees it on destruction.
+// Raised by TComponent::SetName for a name that is no identifier or that a sibling already has.
+class EComponentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A component is owned by at most one other component, which frees it on destruction: a
+// component given an owner must live on the heap (new TLED(form)), and the owner deletes it.
 // Destroying a component first detaches it from its owner, so either may go first.
 class TComponent : public TObject {
  public:
@@ -35,12 +44,17 @@ class TComponent : public TObject {
 
   TComponent* Owner() const { return FOwner; }
   const std::string& Name() const { return FName; }
-  void SetName(const std::string& Value) { FName = Value; }
+  // Empty, or an identifier (letter or '_', then letters, digits, '_') that no other component
+  // of the same owner has, compared without regard to ASCII case; else EComponentError and the
+  // name stays. This keeps every written form file readable.
+  void SetName(const std::string& Value);
+  static bool IsValidName(std::string_view Value);
 
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
   TComponent* Components(int Index) const {
     return FComponents.at(static_cast<std::size_t>(Index));
   }
+  // The owned component of that name, ignoring ASCII case; null for none or for "".
   TComponent* FindComponent(const std::string& AName) const;
 
   // True while the form reader assigns properties from a file. Write methods that would open a

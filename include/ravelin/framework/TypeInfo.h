@@ -33,7 +33,7 @@
 // Inherit(Base::StaticClassInfo()).
 //
 // Names (of properties, enumeration values, Booleans) compare without regard to ASCII case, as
-// the classic framework's identifiers do.
+// the classic framework's identifiers do; colour names are the exception (Graphics.h matches them).
 //
 // Values as text, the same in GetPropValue/SetPropValue and in form files, except that strings are
 // quoted only in form files: Booleans True/False, integers decimal (reading also takes $hex),
@@ -253,6 +253,7 @@ struct PropTraits<TSet<E>> {
 };
 
 // Colours (Graphics.h): written by name ("clBtnFace") or as "$00BBGGRR"; read also in decimal.
+// Colour names are matched as the colour table spells them.
 enum TColor : std::int32_t;
 
 template <>

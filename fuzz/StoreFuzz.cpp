@@ -1,0 +1,163 @@
+// The receive path: an arbitrary byte stream from the engine, cut into reads of varying size, goes
+// through Store with every event of the link assigned. Besides sanitizer findings it checks the
+// reassembly against a plain reading of the same stream: every whole frame reaches OnRead once,
+// in order, with its header fields and data, and what is left over is kept for the next read.
+//
+// Input: one byte choosing the cuts (0: the whole stream in one read, 1: one byte at a time,
+// otherwise reads of 1 to that many bytes), then the stream.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "ravelin/AGWL2.h"
+#include "ravelin/ReqLib32.h"
+
+namespace ravelin::fuzz {
+namespace {
+
+struct Frame {
+  std::uint32_t port;
+  std::uint8_t pid;
+  char kind;
+  std::string from, to, data;
+  bool operator==(const Frame&) const = default;
+};
+
+// How the stream reads when taken frame by frame by its length fields; returns the bytes used.
+std::size_t ExpectedFrames(std::string_view stream, std::vector<Frame>& out) {
+  std::size_t pos = 0;
+  while (stream.size() - pos >= AGW_HEADER_SIZE) {
+    const AGWCB cb = DecodeAGWHeader(stream.substr(pos, AGW_HEADER_SIZE));
+    if (stream.size() - pos - AGW_HEADER_SIZE < cb.DataLen) break;
+    out.push_back({cb.Port + 1u, cb.PID, cb.DataKind, UpCaseStr(cb.From), UpCaseStr(cb.To),
+                   std::string(stream.substr(pos + AGW_HEADER_SIZE, cb.DataLen))});
+    pos += AGW_HEADER_SIZE + cb.DataLen;
+  }
+  return pos;
+}
+
+// Every event assigned, each touching what it is given so the sanitizers see the accesses.
+struct Sink {
+  std::size_t events = 0;
+  std::size_t bytes = 0;
+  void Take(const std::string& s) {
+    ++events;
+    for (char c : s) bytes += static_cast<unsigned char>(c);
+  }
+};
+
+void AssignAll(TL2& link, Sink& sink, std::vector<Frame>& reads) {
+  const auto none = [&sink](TObject*) { ++sink.events; };
+  const auto connect = [&sink](TObject*, std::uint32_t, const std::string& a,
+                               const std::string& b) {
+    sink.Take(a);
+    sink.Take(b);
+  };
+  const auto connectExt = [&sink](TObject*, std::uint32_t, const std::string& a,
+                                  const std::string& b, const std::string& c) {
+    sink.Take(a);
+    sink.Take(b);
+    sink.Take(c);
+  };
+  const auto data = [&sink](TObject*, std::uint32_t, const std::string& a, const std::string& b,
+                            std::uint8_t, const std::string& c) {
+    sink.Take(a);
+    sink.Take(b);
+    sink.Take(c);
+  };
+  link.OnDestroy = none;
+  link.OnMyConnect = link.OnHisConnect = link.OnConnect = connect;
+  link.OnRetryOut = link.OnMyDisconnect = link.OnHisDisconnect = link.OnDisconnect = connect;
+  link.OnConnectExt = link.OnDisconnectExt = connectExt;
+  link.OnRead = [&reads](TObject*, std::uint32_t port, std::uint8_t pid, char kind,
+                         const std::string& from, const std::string& to, const std::string& d) {
+    reads.push_back({port, pid, kind, from, to, d});
+  };
+  link.OnAGWUp = link.OnAGWDown = link.OnAGWError = none;
+  link.OnRegister =
+      link.OnUnRegister = [&sink](TObject*, const std::string& a, const std::string& b) {
+        sink.Take(a);
+        sink.Take(b);
+      };
+  link.OnIFrame = [&sink](TObject*, std::uint32_t, const std::string& a, const std::string& b,
+                          const std::string& c, const std::string& d, const std::string& e,
+                          std::uint32_t, std::uint32_t, std::uint32_t, const std::string& f) {
+    for (const std::string* s : {&a, &b, &c, &d, &e, &f}) sink.Take(*s);
+  };
+  link.OnUIFrame = [&sink](TObject*, std::uint32_t, const std::string& a, const std::string& b,
+                           const std::string& c, const std::string& d, const std::string& e,
+                           std::uint32_t, const std::string& f) {
+    for (const std::string* s : {&a, &b, &c, &d, &e, &f}) sink.Take(*s);
+  };
+  link.OnSFrame = [&sink](TObject*, std::uint32_t, const std::string& a, const std::string& b,
+                          const std::string& c, const std::string& d, std::uint32_t) {
+    for (const std::string* s : {&a, &b, &c, &d}) sink.Take(*s);
+  };
+  link.OnMonitor = [&sink](TObject*, std::uint32_t, const std::string& a, const std::string& b,
+                           std::uint8_t, const std::string& c) {
+    for (const std::string* s : {&a, &b, &c}) sink.Take(*s);
+  };
+  link.OnKissAfter = [&sink](TObject*, std::uint32_t, const std::string& a, const std::string& b,
+                             const std::string& c, std::uint8_t, const std::string& d) {
+    for (const std::string* s : {&a, &b, &c, &d}) sink.Take(*s);
+  };
+  link.OnKissBefore = [&sink](TObject*, std::uint32_t, const std::string& a) { sink.Take(a); };
+  link.OnVersion = [&sink](TObject*, std::uint32_t, std::uint32_t) { ++sink.events; };
+  link.OnPort = link.OnParameter = none;
+  link.OnPortFrames = [&sink](TObject*, std::uint32_t, std::uint32_t) { ++sink.events; };
+  link.OnData = link.OnDataUI = data;
+}
+
+// Cut sizes from a small generator, so one input byte gives a repeatable pattern of reads.
+class Cuts {
+ public:
+  explicit Cuts(std::uint8_t mode) : FMode(mode), FState(0x9E3779B9u ^ mode) {}
+  std::size_t Next(std::size_t left) {
+    if (FMode == 0) return left;
+    if (FMode == 1) return 1;
+    FState ^= FState << 13;
+    FState ^= FState >> 17;
+    FState ^= FState << 5;
+    return std::min<std::size_t>(left, 1 + FState % FMode);
+  }
+
+ private:
+  std::uint8_t FMode;
+  std::uint32_t FState;
+};
+
+}  // namespace
+}  // namespace ravelin::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace ravelin;
+  using namespace ravelin::fuzz;
+  if (size == 0) return 0;
+  const std::string_view stream = Bytes(data + 1, size - 1);
+
+  std::vector<Frame> expected;
+  const std::size_t used = ExpectedFrames(stream, expected);
+
+  std::vector<Frame> reads;
+  Sink sink;
+  {
+    TL2 link;
+    link.Heard = true;  // lets a port list start the refresh timer as well
+    AssignAll(link, sink, reads);
+    Cuts cuts(data[0]);
+    for (std::size_t pos = 0; pos < stream.size();) {
+      const std::size_t n = cuts.Next(stream.size() - pos);
+      link.Store(std::string(stream.substr(pos, n)));
+      pos += n;
+    }
+    link.FragFrame();  // nothing new arrived: must neither lose nor repeat a frame
+
+    RAVELIN_FUZZ_CHECK(reads == expected);
+    const std::size_t left = stream.size() - used;
+    const bool headerTaken = left >= AGW_HEADER_SIZE;
+    RAVELIN_FUZZ_CHECK(link.Pending() == headerTaken);
+    RAVELIN_FUZZ_CHECK(link.BufferedBytes() == (headerTaken ? left - AGW_HEADER_SIZE : left));
+  }
+  return 0;
+}

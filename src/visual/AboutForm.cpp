@@ -1,0 +1,74 @@
+#include "ravelin/AboutForm.h"
+
+namespace ravelin {
+
+namespace {
+
+struct LabelLayout {
+  TLabel* TAboutBox::*Field;
+  const char* Name;
+  std::int32_t Left, Top, Width, Height;
+  const char* Caption;
+  bool WordWrap;
+};
+
+// The four labels inside Panel1, as designed.
+constexpr LabelLayout kLabels[] = {
+    {&TAboutBox::ProductName, "ProductName", 64, 8, 68, 13, "Product Name", false},
+    {&TAboutBox::Copyright, "Copyright", 64, 40, 44, 13, "Copyright", false},
+    {&TAboutBox::Programmer, "Programmer", 64, 72, 59, 13, "Programmer:", true},
+    {&TAboutBox::Website, "Website", 64, 104, 44, 13, "WebSite:", true},
+};
+
+template <class T>
+T* Make(TAboutBox& Form, TWinControl& Parent, const char* Name, std::int32_t Left, std::int32_t Top,
+        std::int32_t Width, std::int32_t Height) {
+  T* control = new T(&Form);  // the form owns and frees it
+  control->SetName(Name);
+  control->SetBounds(Left, Top, Width, Height);
+  control->SetParent(&Parent);
+  return control;
+}
+
+}  // namespace
+
+TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
+  SetName("AboutBox");
+  SetCaption("About");
+  BorderStyle = bsDialog;
+  Position = poScreenCenter;
+  Font.Name = "MS Sans Serif";
+  Font.Height = -11;
+  SetClientWidth(296);
+  SetClientHeight(182);
+
+  Panel1 = Make<TPanel>(*this, *this, "Panel1", 8, 8, 281, 137);
+  Panel1->SetBevelInner(bvRaised);
+  Panel1->SetBevelOuter(bvLowered);
+  for (const LabelLayout& layout : kLabels) {
+    TLabel* label = Make<TLabel>(*this, *Panel1, layout.Name, layout.Left, layout.Top, layout.Width,
+                                 layout.Height);
+    label->SetCaption(layout.Caption);
+    label->SetWordWrap(layout.WordWrap);
+    label->Font = Font;
+    this->*layout.Field = label;
+  }
+  Panel2 = Make<TPanel>(*this, *Panel1, "Panel2", 8, 8, 50, 50);
+  Panel2->SetBevelOuter(bvLowered);
+  Image1 = Make<TImage>(*this, *Panel2, "Image1", 1, 1, 48, 48);
+  Image1->SetAlign(alClient);
+  Image1->Center = true;
+  Image1->IncrementalDisplay = false;
+
+  OKButton = Make<TButton>(*this, *this, "OKButton", 111, 152, 75, 25);
+  OKButton->SetCaption("OK");
+  OKButton->Default = true;
+  OKButton->ModalResult = mrOk;
+  OKButton->OnClick = [this](TObject* Sender) { OKButtonClick(Sender); };
+}
+
+void TAboutBox::OKButtonClick(TObject* /*Sender*/) {
+  SetModalResult(mrOk);
+}
+
+}  // namespace ravelin

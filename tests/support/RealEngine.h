@@ -1,0 +1,34 @@
+// Base fixture for tests against real Dire Wolf engines on loopback. The CTest fixture that starts
+// them (scripts/direwolf.sh) names its folder in RAVELIN_E2E_DIR; the folder's "ports" file lists
+// the engines, one "PORT MYCALL" line each. The loop runs in real time: the engines do.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "LoopFixture.h"
+#include "ravelin/AGWL2.h"
+
+namespace ravelin::test {
+
+struct RealEngine {
+  std::uint32_t Port = 0;
+  std::string Call;  // the engine's own callsign
+};
+
+class RealEngineFixture : public LoopFixture {
+ protected:
+  RealEngineFixture() : LoopFixture(EventLoop::ClockMode::Real) {}
+
+  // Reads the engines; fails the test when fewer than count were started.
+  void SetUp() override;
+  virtual std::size_t EnginesNeeded() const { return 1; }
+
+  // Points link at engine under callsign call, connects, and waits until the connection is up.
+  void Open(TL2& link, const RealEngine& engine, const std::string& call);
+
+  std::vector<RealEngine> engines;
+};
+
+}  // namespace ravelin::test

@@ -1,0 +1,457 @@
+// The digipeater: Post and its event, Send, and the path operations on tables of frames built
+// independently of the link's codec.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "FrameBuilder.h"
+#include "LinkFixture.h"
+#include "ravelin/L2Digi.h"
+#include "ravelin/framework/TypeInfo.h"
+
+namespace ravelin::test {
+namespace {
+
+// APRS <- N0CALL-9 through Digis, a UI frame unless told otherwise.
+std::string Frame(const std::vector<Hop>& digis, std::uint8_t control = 0x03) {
+  return BuildKissFrame("APRS", "N0CALL-9", digis, control, 0xF0, "payload");
+}
+std::string Marked(std::string frame, std::size_t digi) {
+  SetRepeated(frame, digi, true);
+  return frame;
+}
+
+struct DigiEvent {
+  TObject* sender;
+  TL2* link;
+  std::uint32_t port;
+  std::string from, to, hop, data;
+};
+
+class Digi : public LinkFixture {
+ protected:
+  Digi() {
+    trace.Attach(digi);
+    digi.CallSign = "DIGI";
+    digi.SetActive(true);
+  }
+
+  void Record() {
+    digi.OnDigi = [this](TObject* sender, TL2* l, std::uint32_t port, const std::string& from,
+                         const std::string& to, const std::string& hop, const std::string& data,
+                         std::uint32_t&) {
+      events.push_back({sender, l, port, from, to, hop, data});
+    };
+  }
+
+  TempLog trace;  // before the digipeater, which logs into it as it goes
+  TL2Digi digi;
+  std::vector<DigiEvent> events;
+};
+
+TEST_F(Digi, PostRaisesTheEventForTheFirstUnrepeatedHopOnly) {
+  const std::string threeHops = Frame({{"A", true}, {"B", true}, {"WIDE2-2"}});
+  const struct Case {
+    const char* what;
+    std::string frame;
+    std::string hop;  // of the event; none when empty
+    std::size_t marked;
+    std::string line;  // a log line that must be there
+  } cases[] = {
+      {"15 bytes", Frame({}).substr(0, 15), "", 0,
+       "{L2DIGI} ERROR Corrupted Frame less than 15 bytes long, discarded"},
+      {"source address only, path announced", Frame({{"WIDE1-1"}}).substr(0, 20), "", 0,
+       "{L2DIGI} ERROR Frame too short Port(3 From(N0CALL-9) To(APRS) ,discarded"},
+      {"only hop ends the data", Frame({{"WIDE1-1"}}).substr(0, 22), "", 0,
+       "{L2DIGI} ERROR Frame too short Port(3 From(N0CALL-9) To(APRS) ,discarded"},
+      {"one hop", Frame({{"WIDE1-1"}}), "WIDE1-1", 0,
+       "{L2DIGI} KISS Post->Port (3) From(N0CALL-9) To(APRS)"},
+      {"third of three", threeHops, "WIDE2-2", 2, "{L2DIGI} Frame already digied by Digi(B)"},
+      {"all repeated", Frame({{"A", true}, {"B", true}}), "", 0,
+       "{L2DIGI} Last Call of the Frame, abandon"},
+      {"path cut short", Frame({{"A", true}, {"B", true}, {"C"}}).substr(0, 30), "", 0,
+       "{L2DIGI} Frame Processed Completed without processing"},
+  };
+  Record();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    events.clear();
+    trace.Clear();
+    digi.Post(&link, 3, c.frame);
+    EXPECT_TRUE(trace.Has(c.line));
+    if (c.hop.empty()) {
+      EXPECT_TRUE(events.empty());
+      continue;
+    }
+    ASSERT_EQ(events.size(), 1u);
+    const DigiEvent& e = events[0];
+    EXPECT_EQ(e.sender, &digi);
+    EXPECT_EQ(e.link, &link);
+    EXPECT_EQ(e.port, 3u);
+    EXPECT_EQ(e.from, "N0CALL-9");
+    EXPECT_EQ(e.to, "APRS");
+    EXPECT_EQ(e.hop, c.hop);
+    EXPECT_EQ(e.data, Marked(c.frame, c.marked));
+  }
+}
+
+TEST_F(Digi, PostIgnoresFramesWithoutPathSilentlyAndEverythingWhileInactive) {
+  Record();
+  trace.Clear();
+  digi.Post(&link, 1, Frame({}));
+  EXPECT_TRUE(trace.Messages().empty());
+  digi.SetActive(false);
+  digi.Post(&link, 1, Frame({{"WIDE1-1"}}));
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(trace.Messages().empty());
+}
+
+TEST_F(Digi, HandlerReportingTheFrameDealtWithIsLogged) {
+  digi.OnDigi = [](TObject*, TL2*, std::uint32_t, const std::string&, const std::string&,
+                   const std::string&, const std::string&, std::uint32_t& code) { code = 7; };
+  digi.Post(&link, 1, Frame({{"WIDE1-1"}}));
+  EXPECT_TRUE(trace.Has("L2DIGI Frame processing complete for Digi(WIDE1-1)"));
+}
+
+// The owner re-posts the marked frame from its handler, which raises the event for the next hop.
+TEST_F(Digi, RepostsFromTheHandlerNestOncePerHopOnARealPath) {
+  std::vector<Hop> hops;
+  for (int i = 1; i <= 8; ++i) hops.push_back({"WIDE" + std::to_string(i) + "-1"});
+  std::string order;
+  digi.OnDigi = [&](TObject*, TL2* l, std::uint32_t port, const std::string&, const std::string&,
+                    const std::string& hop, const std::string& data, std::uint32_t&) {
+    order += "<" + hop.substr(4, 1);
+    digi.Post(l, port, data);
+    order += ">";
+  };
+  digi.Post(&link, 1, Frame(hops));
+  EXPECT_EQ(order, "<1<2<3<4<5<6<7<8>>>>>>>>");
+}
+
+TEST_F(Digi, AFrameOfThousandsOfHopsIsServedInOrderWithoutDeepNesting) {
+  std::vector<Hop> hops;
+  for (int i = 0; i < 1000; ++i) hops.push_back({"D" + std::to_string(i)});
+  const std::string frame = Frame(hops);
+  digi.TRACE = 1;
+  int depth = 0, deepest = 0, next = 0;
+  bool inOrder = true;
+  digi.OnDigi = [&](TObject*, TL2* l, std::uint32_t port, const std::string&, const std::string&,
+                    const std::string& hop, const std::string& data, std::uint32_t&) {
+    inOrder = inOrder && hop == "D" + std::to_string(next++);
+    deepest = std::max(deepest, ++depth);
+    digi.Post(l, port, data);
+    --depth;
+  };
+  digi.Post(&link, 1, frame);
+  EXPECT_EQ(next, 1000);
+  EXPECT_TRUE(inOrder);
+  EXPECT_LE(deepest, 16);
+}
+
+TEST_F(Digi, HandlerMayDestroyOrStopTheDigipeater) {
+  auto owned = std::make_unique<TL2Digi>();
+  trace.Attach(*owned);
+  owned->SetActive(true);
+  owned->OnDigi = [&](TObject*, TL2*, std::uint32_t, const std::string&, const std::string&,
+                      const std::string&, const std::string&, std::uint32_t& code) {
+    owned.reset();
+    code = 1;  // would be logged by a live object
+  };
+  owned->Post(&link, 1, Frame({{"WIDE1-1"}}));
+  EXPECT_EQ(owned, nullptr);
+
+  int raised = 0;
+  digi.OnDigi = [&](TObject*, TL2* l, std::uint32_t port, const std::string&, const std::string&,
+                    const std::string&, const std::string& data, std::uint32_t&) {
+    ++raised;
+    digi.SetActive(false);
+    digi.Post(l, port, data);
+  };
+  digi.Post(&link, 1, Frame({{"A"}, {"B"}}));
+  EXPECT_EQ(raised, 1);
+}
+
+TEST_F(Digi, SendWritesTheFrameAsRawAndRefusesWhileInactive) {
+  Connect();
+  engine.ClearReceived();
+  const std::string frame = Marked(Frame({{"DIGI"}}), 0);
+  digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", frame);
+  ExpectFrames(1);
+  EXPECT_EQ(engine.Received()[0].Kind, 'K');
+  EXPECT_EQ(engine.Received()[0].Port, 1);
+  EXPECT_EQ(engine.Received()[0].Data, frame);
+  EXPECT_TRUE(
+      trace.Has("{L2DIGI} <Send> Frame Port(2) From(N0CALL-9) To(APRS) Digi(DIGI) L2(N0CALL)"));
+
+  digi.SetActive(false);
+  digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", frame);
+  EXPECT_TRUE(trace.Has(
+      "{L2DIGI} Digipeater object not active discarded Port(2) From(N0CALL-9) To(APRS) Size(" +
+      std::to_string(frame.size()) + ")"));
+  ExpectFrames(1);
+}
+
+// What an application does: raw frames from the engine go to Post, the handler repeats the ones
+// whose next hop is this station.
+TEST_F(Digi, RepeatsARawFrameFromTheEngine) {
+  link.KISS = true;
+  Connect(3);
+  engine.ClearReceived();
+  link.OnKissBefore = [&](TObject* sender, std::uint32_t port, const std::string& data) {
+    digi.Post(sender, port, data);
+  };
+  digi.OnDigi = [&](TObject*, TL2* l, std::uint32_t port, const std::string& from,
+                    const std::string& to, const std::string& hop, const std::string& data,
+                    std::uint32_t& code) {
+    if (hop != digi.CallSign) return;
+    digi.Send(&digi, l, port, from, to, hop, data);
+    code = 1;
+  };
+  const std::string heard = Frame({{"DIGI"}, {"WIDE2-1"}});
+  engine.Send('K', 0, "", "", heard);
+  engine.Send('K', 0, "", "", Frame({{"OTHER"}}));
+  ExpectFrames(1);
+  EXPECT_EQ(engine.Received()[0].Kind, 'K');
+  EXPECT_EQ(engine.Received()[0].Data, Marked(heard, 0));
+}
+
+TEST_F(Digi, DigiPathAndMarkDigiFindTheNextHop) {
+  const struct Case {
+    const char* what;
+    std::string frame;
+    bool found;
+    std::string digied, next;
+    bool marks;  // MarkDigi(frame, "DIGI")
+    std::size_t markedHop;
+  } cases[] = {
+      {"no path", Frame({}) + "padding", false, "", "", false, 0},
+      {"too short", Frame({{"DIGI"}}).substr(0, 22), false, "", "", false, 0},
+      {"one hop", Frame({{"DIGI"}}), true, "", "DIGI", true, 0},
+      {"second of three", Frame({{"A", true}, {"DIGI"}, {"C"}}), true, "A", "DIGI", true, 1},
+      {"behind the first unrepeated", Frame({{"A"}, {"DIGI"}}), true, "", "A", false, 0},
+      {"all repeated", Frame({{"A", true}, {"DIGI", true}}), false, "DIGI", "", false, 0},
+      {"cut short", Frame({{"A", true}, {"B", true}, {"DIGI"}}).substr(0, 30), false, "B", "",
+       false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string digied = "x", next = "x";
+    EXPECT_EQ(digi.DigiPath(&link, c.frame, digied, next), c.found);
+    EXPECT_EQ(digied, c.digied);
+    EXPECT_EQ(next, c.next);
+    std::string frame = c.frame;
+    EXPECT_EQ(digi.MarkDigi(&link, frame, "DIGI"), c.marks);
+    EXPECT_EQ(frame, c.marks ? Marked(c.frame, c.markedHop) : c.frame);
+  }
+  EXPECT_TRUE(trace.Has("{L2DIGI} Completed the frame without a NEXT digi"));
+  EXPECT_TRUE(trace.Has("{L2DIGI} CallSign(DIGI) Marked as HAS BEEN DIGIED BY on Path"));
+}
+
+TEST_F(Digi, AddDigiInsertsTheRepeatedCallBeforeEveryPushedHop) {
+  const struct Case {
+    const char* what;
+    std::string push, add;
+    bool uiOnly;
+    std::string frame;
+    bool ok;
+    std::string result;  // when ok
+  } cases[] = {
+      {"one hop", "WIDE1-1", "DIGI", true, Frame({{"WIDE1-1"}}), true,
+       Frame({{"DIGI", true}, {"WIDE1-1"}})},
+      {"pushed twice", "WIDE2-2", "DIGI", false, Frame({{"WIDE2-2"}, {"X"}, {"WIDE2-2"}}), true,
+       Frame({{"DIGI", true}, {"WIDE2-2"}, {"X"}, {"DIGI", true}, {"WIDE2-2"}})},
+      {"pushed hop loses its mark", "WIDE1-1", "DIGI", false,
+       Frame({{"A", true}, {"WIDE1-1", true}}), true,
+       Frame({{"A", true}, {"DIGI", true}, {"WIDE1-1"}})},
+      {"nothing to push", "WIDE7-7", "DIGI", false, Frame({{"A"}, {"B"}}), true,
+       Frame({{"A"}, {"B"}})},
+      {"UI with poll bit", "WIDE1-1", "DIGI", true, Frame({{"WIDE1-1"}}, 0x13), true,
+       Frame({{"DIGI", true}, {"WIDE1-1"}}, 0x13)},
+      {"I frame, UI only", "WIDE1-1", "DIGI", true, Frame({{"WIDE1-1"}}, 0x00), false, ""},
+      {"already repeated by me", "WIDE1-1", "DIGI", false, Frame({{"DIGI", true}, {"WIDE1-1"}}),
+       false, ""},
+      {"no path", "WIDE1-1", "DIGI", false, Frame({}) + "padding", false, ""},
+      {"cut short", "C", "DIGI", false, Frame({{"A"}, {"B"}, {"C"}}).substr(0, 30), false, ""},
+      {"call too long for an address", "WIDE1-1", "TOOLONG", false, Frame({{"WIDE1-1"}}), false,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string frame = c.frame;
+    EXPECT_EQ(digi.AddDigi(&link, c.uiOnly, c.push, c.add, frame), c.ok);
+    EXPECT_EQ(frame, c.ok ? c.result : c.frame);
+  }
+  EXPECT_TRUE(trace.Has("{L2DIGI} Only <UI> Frames allowed"));
+  EXPECT_TRUE(trace.Has("{L2DIGI} Already digied by me, get away"));
+  EXPECT_TRUE(trace.Has("{L2DIGI} ERROR Resulting Callsign <> 7 bytes long, discarded"));
+}
+
+TEST_F(Digi, SwitchDigiReplacesThePushedHopByTheRepeatedCallAndTheNewOne) {
+  const struct Case {
+    const char* what;
+    std::string newCall;
+    std::string frame;
+    bool ok;
+    std::string result;
+  } cases[] = {
+      {"last hop", "WIDE2-1", Frame({{"WIDE1-1", true}, {"WIDE2-2"}}), true,
+       Frame({{"WIDE1-1", true}, {"DIGI", true}, {"WIDE2-1"}})},
+      // The new hop ends the field only where the pushed one did.
+      {"hop in the middle", "WIDE2-1", Frame({{"WIDE2-2"}, {"WIDE3-3"}}), true,
+       Frame({{"DIGI", true}, {"WIDE2-1"}, {"WIDE3-3"}})},
+      {"no new call", "", Frame({{"WIDE2-2"}}), false, ""},
+      {"not UI", "WIDE2-1", Frame({{"WIDE2-2"}}, 0x3F), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string frame = c.frame;
+    EXPECT_EQ(digi.SwitchDigi(&link, true, c.newCall, "WIDE2-2", "DIGI", frame), c.ok);
+    EXPECT_EQ(frame, c.ok ? c.result : c.frame);
+  }
+  EXPECT_TRUE(trace.Has("{L2DIGI} <SwitchDigi> Added (DIGI)"));
+  EXPECT_TRUE(trace.Has("{L2DIGI} <SwitchDigi> Added (WIDE2-1)"));
+}
+
+TEST_F(Digi, XDigiReplacesTheFirstMatchKeepingItsMarks) {
+  const struct Case {
+    const char* what;
+    std::string newCall;
+    std::string frame;
+    bool ok;
+    std::string result;
+  } cases[] = {
+      {"repeated last hop", "NEW-3", Frame({{"A", true}, {"OLD", true}}), true,
+       Frame({{"A", true}, {"NEW-3", true}})},
+      {"first of two", "NEW-3", Frame({{"OLD"}, {"OLD"}}), true, Frame({{"NEW-3"}, {"OLD"}})},
+      {"no match", "NEW-3", Frame({{"A"}, {"B"}}), false, ""},
+      {"no new call", "", Frame({{"OLD"}}), false, ""},
+      {"no path", "NEW-3", Frame({}) + "padding", false, ""},
+      {"cut short", "NEW-3", Frame({{"A"}, {"B"}, {"OLD"}}).substr(0, 30), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string frame = c.frame;
+    EXPECT_EQ(digi.XDigi(&link, "OLD", c.newCall, frame), c.ok);
+    EXPECT_EQ(frame, c.ok ? c.result : c.frame);
+  }
+}
+
+TEST_F(Digi, NumDigiCountsUpToTheEndMarkWithoutLimit) {
+  const auto hops = [](int n) {
+    std::vector<Hop> out;
+    for (int i = 0; i < n; ++i) out.push_back({"D" + std::to_string(i), i % 2 == 0});
+    return out;
+  };
+  EXPECT_EQ(digi.NumDigi(Frame({}) + "padding"), 0);
+  EXPECT_EQ(digi.NumDigi(Frame(hops(1))), 1);
+  EXPECT_EQ(digi.NumDigi(Frame(hops(3))), 3);
+  EXPECT_EQ(digi.NumDigi(Frame(hops(8))), 8);
+  EXPECT_EQ(digi.NumDigi(Frame(hops(10))), 10);
+  EXPECT_EQ(digi.NumDigi(Frame(hops(3)).substr(0, 30)), 2);
+  digi.SetActive(false);
+  EXPECT_EQ(digi.NumDigi(Frame(hops(3))), 0);
+}
+
+TEST_F(Digi, GetMyDigiCutsTheHeaderAtThisStation) {
+  const struct Case {
+    const char* what;
+    std::string frame;
+    std::string header;
+    std::string path;
+    std::uint32_t offset;
+  } cases[] = {
+      {"in the middle", Frame({{"A", true}, {"DIGI"}, {"B"}, {"C"}}),
+       Frame({{"A", true}, {"DIGI", true}}).substr(0, 29), "B,C", 37},
+      {"first", Frame({{"DIGI"}, {"B"}}), Frame({{"DIGI", true}}).substr(0, 22), "B", 23},
+      {"absent", Frame({{"A"}, {"B"}}), Frame({{"A"}, {"B"}}).substr(0, 29), "", 23},
+      {"cut short", Frame({{"DIGI"}, {"B"}, {"C"}}).substr(0, 30), "", "B", 23},
+      {"no path", Frame({}) + "padding", "", "", 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::uint32_t offset = 0;
+    std::string path = "x";
+    EXPECT_EQ(digi.GetMyDigi(&link, "DIGI", c.frame, offset, path), c.header);
+    EXPECT_EQ(path, c.path);
+    EXPECT_EQ(offset, c.offset);
+  }
+}
+
+TEST_F(Digi, DigiVIASplitsThePathAtThisStation) {
+  const struct Case {
+    const char* what;
+    std::string frame;
+    std::string down, up;
+  } cases[] = {
+      {"in the middle", Frame({{"A", true}, {"DIGI"}, {"B"}, {"C"}}), "B,C", "A"},
+      {"absent", Frame({{"A"}, {"B"}, {"C"}}), "", "A,B,C"},
+      {"last", Frame({{"A"}, {"DIGI"}}), "", "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::uint32_t offset = 0;
+    std::string down = "x", up = "x";
+    digi.DigiVIA(&link, "DIGI", c.frame, offset, down, up);
+    EXPECT_EQ(down, c.down);
+    EXPECT_EQ(up, c.up);
+  }
+}
+
+TEST_F(Digi, OperationsWithoutALinkFailTheirOwnWay) {
+  const std::string frame = Frame({{"DIGI"}});
+  std::string s1, s2, data = frame;
+  std::uint32_t offset = 0;
+  const struct Case {
+    std::function<void()> call;
+    std::string line;
+  } cases[] = {
+      {[&] { digi.Post(nullptr, 1, frame); }, "{L2DIGI} Exception on Post Module"},
+      {[&] { EXPECT_FALSE(digi.DigiPath(nullptr, frame, s1, s2)); },
+       "{L2DIGI} Exception on DigiPath Module"},
+      {[&] { EXPECT_FALSE(digi.MarkDigi(nullptr, data, "DIGI")); },
+       "{L2DIGI} Exception on MarkDigi Module"},
+      {[&] { EXPECT_FALSE(digi.AddDigi(nullptr, false, "DIGI", "ME", data)); },
+       "{L2DIGI} Exception on AddDigi Module"},
+      {[&] { EXPECT_FALSE(digi.SwitchDigi(nullptr, false, "N", "DIGI", "ME", data)); },
+       "{L2DIGI} Exception on SwitchDigi Module"},
+      {[&] { EXPECT_FALSE(digi.XDigi(nullptr, "DIGI", "ME", data)); },
+       "{L2DIGI} Exception on XDigi Module"},
+      {[&] { EXPECT_EQ(digi.GetMyDigi(nullptr, "DIGI", frame, offset, s1), ""); },
+       "{L2DIGI} Exception on GetMyDigi Module"},
+      {[&] { digi.DigiVIA(nullptr, "DIGI", frame, offset, s1, s2); },
+       "{L2DIGI} Exception on GetMyDigi Module"},
+      {[&] { digi.Send(&digi, nullptr, 1, "A", "B", "DIGI", frame); },
+       "{L2DIGI} Exception on Send Module"},
+  };
+  Record();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    trace.Clear();
+    c.call();
+    EXPECT_TRUE(trace.Has(c.line));
+  }
+  EXPECT_EQ(data, frame);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(Digi, PublishedPropertiesInOrderWithTheirDefaults) {
+  TL2Digi fresh;
+  EXPECT_EQ(fresh.DEBUG, "YES");
+  fresh.DEBUG = "NOT";  // or its destruction would be logged to L2Digi.LOG here
+  EXPECT_EQ(PropertyNames(fresh),
+            (std::vector<std::string>{"DEBUG", "TRACE", "Active", "CallSign", "LogFileName",
+                                      "Brutus", "TimeOut", "KeepAlive", "OnDigi"}));
+  EXPECT_EQ(GetPropValue(fresh, "TRACE"), "1");
+  EXPECT_EQ(GetPropValue(fresh, "LogFileName"), "L2Digi.LOG");
+  EXPECT_EQ(GetPropValue(fresh, "Active"), "False");
+  EXPECT_EQ(GetPropValue(fresh, "CallSign"), "");
+  EXPECT_EQ(GetPropValue(fresh, "TimeOut"), "20000");
+  EXPECT_EQ(GetPropValue(fresh, "KeepAlive"), "5");
+  SetPropValue(fresh, "Brutus", "True");
+  SetPropValue(fresh, "Brutus", "False");
+  EXPECT_TRUE(fresh.Brutus());
+}
+
+}  // namespace
+}  // namespace ravelin::test

@@ -1,0 +1,170 @@
+// The digipeater's repeat cache, in virtual time: what each tick of the cache timer sends, how
+// entries expire and supersede one another, and what outlives what.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "FrameBuilder.h"
+#include "LinkFixture.h"
+#include "ravelin/L2Digi.h"
+
+namespace ravelin::test {
+namespace {
+
+constexpr auto kTimeOut = 1000ms;
+
+std::string Between(const std::string& from, const std::string& to) {
+  return BuildKissFrame(to, from, {{"DIGI", true}}, 0x03, 0xF0, from + ">" + to);
+}
+
+class SmartCache : public LinkFixture {
+ protected:
+  SmartCache() {
+    trace.Attach(digi);
+    digi.TimeOut = static_cast<std::uint32_t>(kTimeOut.count());
+    digi.SetBrutus(true);
+    digi.SetActive(true);
+  }
+  void SetUp() override {
+    Connect();
+    engine.ClearReceived();
+  }
+
+  void Cache(std::uint32_t portFrom, const std::string& from, std::uint32_t portTo,
+             const std::string& to, TL2* through = nullptr) {
+    digi.SmartDigi(portFrom, from, portTo, to, Between(from, to), through ? through : &link);
+  }
+  // Advances to the next tick and returns the payloads of the frames it sent.
+  std::vector<std::string> Tick(std::chrono::milliseconds step = kTimeOut) {
+    const std::size_t before = engine.Received().size();
+    loop.Advance(step);
+    loop.RunFor(20ms);
+    std::vector<std::string> sent;
+    for (std::size_t i = before; i < engine.Received().size(); ++i) {
+      const EngineFrame& f = engine.Received()[i];
+      EXPECT_EQ(f.Kind, 'K');
+      sent.push_back(f.Data.substr(f.Data.size() - 3) + "@" + std::to_string(f.Port + 1));
+    }
+    return sent;
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> out;
+    for (const TSmart* e = digi.SmartList(); e != nullptr; e = e->Next.get())
+      out.push_back(e->szFrom + ">" + e->szTo + ":" + std::to_string(e->dwCount));
+    return out;
+  }
+  using Sent = std::vector<std::string>;
+
+  TempLog trace;
+  TL2Digi digi;
+};
+
+TEST_F(SmartCache, AnEntryIsSentOnKeepAliveTicksThenRemoved) {
+  Cache(1, "A", 2, "B");
+  EXPECT_TRUE(engine.Received().empty()) << "caching sends nothing by itself";
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(Tick(), Sent{"A>B@2"}) << "tick " << i;
+  EXPECT_TRUE(Entries().empty());
+  EXPECT_TRUE(trace.Has("{LL} Dlte Success (First, unique)"));
+  EXPECT_EQ(Tick(), Sent{});
+}
+
+TEST_F(SmartCache, KeepAliveZeroIsRemovedUnsent) {
+  digi.KeepAlive = 0;
+  Cache(1, "A", 2, "B");
+  EXPECT_EQ(Tick(), Sent{});
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(SmartCache, TheOtherStationsAnswerSupersedesTheCachedFrame) {
+  Cache(1, "A", 2, "B");
+  EXPECT_EQ(Tick(), Sent{"A>B@2"});
+  Cache(2, "B", 1, "A");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"A>B:0", "B>A:5"}));
+  EXPECT_EQ(Tick(), Sent{"B>A@1"});
+  EXPECT_EQ(Entries(), std::vector<std::string>{"B>A:4"});
+  EXPECT_TRUE(trace.Has("{LL} Dlte Success (First, not unique)"));
+  // The same pair the other way round on the same ports, and a pair that only shares stations.
+  Cache(2, "B", 1, "A");
+  Cache(3, "B", 1, "A");
+  EXPECT_EQ(Tick(), (Sent{"B>A@1", "B>A@1"}));
+}
+
+TEST_F(SmartCache, OnlyTheNewestOfSeveralFramesInOnePeriodIsSent) {
+  Cache(1, "A", 2, "B");
+  Cache(2, "B", 1, "A");
+  Cache(1, "A", 2, "B");
+  EXPECT_EQ(Tick(), Sent{"A>B@2"});
+  EXPECT_EQ(Entries(), std::vector<std::string>{"A>B:4"});
+}
+
+TEST_F(SmartCache, AMiddleEntryExpiringLeavesTheOthersInOrder) {
+  digi.KeepAlive = 3;
+  Cache(1, "A", 2, "B");
+  digi.KeepAlive = 1;
+  Cache(1, "C", 2, "D");
+  digi.KeepAlive = 3;
+  Cache(1, "E", 2, "F");
+  EXPECT_EQ(Tick(), (Sent{"A>B@2", "C>D@2", "E>F@2"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"A>B:2", "E>F:2"}));
+  EXPECT_TRUE(trace.Has("{LL} Dlte Success (not First)"));
+  EXPECT_EQ(Tick(), (Sent{"A>B@2", "E>F@2"}));
+}
+
+TEST_F(SmartCache, TheNextPeriodTakesTheTimeOutAsItIsAtTheTick) {
+  Cache(1, "A", 2, "B");
+  EXPECT_EQ(Tick(), Sent{"A>B@2"});
+  digi.TimeOut = 3000;
+  EXPECT_EQ(Tick(), Sent{"A>B@2"}) << "the period under way keeps its length";
+  EXPECT_EQ(Tick(), Sent{});
+  EXPECT_EQ(Tick(2000ms), Sent{"A>B@2"});
+}
+
+TEST_F(SmartCache, CachedFramesKeepGoingAfterDeactivationButNoNewOnesAreTaken) {
+  Cache(1, "A", 2, "B");
+  digi.SetActive(false);
+  Cache(1, "C", 2, "D");
+  EXPECT_EQ(Tick(), Sent{"A>B@2"});
+}
+
+TEST_F(SmartCache, BrutusStaysOnAndTheTimerExistsOnlyIfItWasOnAtActivation) {
+  digi.SetBrutus(false);
+  EXPECT_TRUE(digi.Brutus());
+  const TTimer* timer = digi.SmartTimer();
+  digi.SetActive(true);
+  EXPECT_EQ(digi.SmartTimer(), timer) << "at most one cache timer";
+
+  TL2Digi plain;
+  trace.Attach(plain);
+  plain.SetActive(true);
+  EXPECT_EQ(plain.SmartTimer(), nullptr);
+  plain.SmartDigi(1, "A", 2, "B", Between("A", "B"), &link);
+  EXPECT_EQ(plain.SmartList(), nullptr) << "nothing would ever send or free it";
+  EXPECT_TRUE(trace.Has("{SMART} ERROR Cache timer not running, frame not cached"));
+}
+
+TEST_F(SmartCache, ALinkDestroyedFirstIsNotReachedFromTheCache) {
+  auto other = std::make_unique<TL2>();
+  Cache(1, "A", 2, "B", other.get());
+  other.reset();
+  EXPECT_EQ(Tick(), Sent{});
+  EXPECT_TRUE(trace.Has("{SMART} ERROR Link of the cached frame is gone, not sent"));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"A>B:4"}) << "it still counts down";
+}
+
+TEST_F(SmartCache, DestroyingTheDigipeaterStopsItsTimerAndFreesItsEntries) {
+  const std::size_t timersBefore = loop.PendingTimers();
+  {
+    TL2Digi owned;
+    trace.Attach(owned, 1);
+    owned.SetBrutus(true);
+    owned.SetActive(true);
+    for (int i = 0; i < 1000; ++i)
+      owned.SmartDigi(1, "A" + std::to_string(i), 2, "B", Between("A", "B"), &link);
+    EXPECT_EQ(loop.PendingTimers(), timersBefore + 1);
+  }
+  EXPECT_EQ(loop.PendingTimers(), timersBefore);
+  EXPECT_TRUE(trace.Has("{L2Digi} AGW L2 Digi() Object Destroyed"));
+}
+
+}  // namespace
+}  // namespace ravelin::test
