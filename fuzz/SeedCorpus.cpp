@@ -1,6 +1,9 @@
 // Writes the seed corpora of the fuzz targets: engine traffic as Dire Wolf sends it, built with
 // the library's own header encoder, plus the texts the string routines meet. The files are kept
 // in the repository; run this (ravelin_fuzz_seeds DIR) to write them again after a format change.
+// The "direwolf-*" seeds are not written here: they are bytes recorded from a real Dire Wolf
+// engine (replies to R, G, g, y, X and the monitor texts of its own transmissions), kept as
+// recorded.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
