@@ -1,6 +1,10 @@
 // Writes the seed corpora of the fuzz targets: engine traffic as Dire Wolf sends it, built with
-// the library's own header encoder, plus the texts the string routines meet. The files are kept
+// the library's own header encoder, raw frames from the tests' frame builder, and the texts the
+// string routines and the form reader meet. The files are kept
 // in the repository; run this (ravelin_fuzz_seeds DIR) to write them again after a format change.
+// The "direwolf-*" seeds are not written here: they are bytes recorded from a real Dire Wolf
+// engine (replies to R, G, g, y, X and the monitor texts of its own transmissions), kept as
+// recorded.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameBuilder.h"
 #include "ravelin/AGWL2.h"
 #include "ravelin/LED.h"
 #include "ravelin/framework/FormFile.h"
@@ -55,26 +60,6 @@ std::string Session() {
              "\x00\x86\xa2\x40\x40\x40\x40\x60\x9c\x60\x86\x82\x98\x98\x63\x03\xf0hi"s);
   s += Frame('d', 1, "N0CALL-9", "N0CALL-1", "*** DISCONNECTED RETRYOUT With N0CALL-9\r"s + '\0');
   return s;
-}
-
-// A raw frame as raw delivery hands it over: the KISS command byte, destination, source and path
-// (the callsigns through the library's encoder; "*" marks a hop as repeated), then control, PID
-// and information.
-std::string RawFrame(TL2& link, const std::string& to, const std::string& from,
-                     const std::vector<std::string>& path, char control, const std::string& rest) {
-  std::string frame(1, '\0');
-  std::vector<std::string> calls = {to, from};
-  calls.insert(calls.end(), path.begin(), path.end());
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    std::string call = calls[i];
-    const bool repeated = !call.empty() && call.back() == '*';
-    if (repeated) call.pop_back();
-    std::string address = link.XCallSign(call);
-    if (repeated) address[6] = static_cast<char>(address[6] | 0x80);
-    if (i + 1 == calls.size()) address[6] = static_cast<char>(address[6] | 0x01);
-    frame += address;
-  }
-  return frame + control + rest;
 }
 
 void Write(const std::filesystem::path& dir, const std::string& name, const std::string& bytes) {
@@ -145,20 +130,18 @@ int main(int argc, char** argv) {
   Write(root / "reqlib32", "escapes", Strings("%22", "\"", "a+b%3D%2522c%0D%0A%A4%ZZ", '%', 2));
   Write(root / "reqlib32", "words", Strings("  ", " ", "  PORT 1  ok\r", ' ', 0));
 
-  TL2 link;
-  const std::string ui = RawFrame(link, "CQ", "N0CALL-1", {}, '\x03', "\xf0hello");
-  const std::string viaWide = RawFrame(link, "APRS", "N0CALL-1", {"WIDE1-1", "WIDE2-2"}, '\x03',
-                                       "\xf0!4903.50N/07201.75W-");
+  using test::BuildKissFrame;
+  const std::string ui = BuildKissFrame("CQ", "N0CALL-1", {}, 0x03, 0xF0, "hello");
+  const std::string viaWide = BuildKissFrame("APRS", "N0CALL-1", {{"WIDE1-1"}, {"WIDE2-2"}}, 0x03,
+                                             0xF0, "!4903.50N/07201.75W-");
   const std::string viaDone =
-      RawFrame(link, "APRS", "N0CALL-1", {"N0CALL-5*", "WIDE2-1"}, '\x03', "\xf0>status");
+      BuildKissFrame("APRS", "N0CALL-1", {{"N0CALL-5", true}, {"WIDE2-1"}}, 0x03, 0xF0, ">status");
   Write(root / "kiss", "ui", ui);
   Write(root / "kiss", "ui-path", viaWide);
-  Write(root / "kiss", "i-frame",
-        RawFrame(link, "N0CALL-1", "N0CALL-2", {}, '\x22',
-                 "\xf0"
-                 "data"));
-  Write(root / "kiss", "rr", RawFrame(link, "N0CALL-1", "N0CALL-2", {}, '\x41', ""));
-  Write(root / "kiss", "sabm", RawFrame(link, "N0CALL-1", "N0CALL-2", {"RELAY"}, '\x3f', ""));
+  Write(root / "kiss", "i-frame", BuildKissFrame("N0CALL-1", "N0CALL-2", {}, 0x22, 0xF0, "data"));
+  Write(root / "kiss", "rr", BuildKissFrame("N0CALL-1", "N0CALL-2", {}, 0x41, std::nullopt));
+  Write(root / "kiss", "sabm",
+        BuildKissFrame("N0CALL-1", "N0CALL-2", {{"RELAY"}}, 0x3F, std::nullopt));
   Write(root / "kiss", "truncated", viaWide.substr(0, 20));
   // DigiFuzz reads four escaped callsign texts, a switch byte, then the frame.
   Write(root / "digi", "ui-path", "N0CALL-5\\ WIDE2-1\\ N0CALL-5\\ WIDE3\\ \x01"s + viaWide);
@@ -178,7 +161,7 @@ int main(int argc, char** argv) {
 
   for (const char* call : {"N0CALL-1", "AB1CD", "N0CALL-15", "N0CALL-16", "TOOLONG-1", "X-"})
     Write(root / "callsign", call, call);
-  Write(root / "callsign", "address", link.XCallSign("N0CALL-7"));
+  Write(root / "callsign", "address", test::Ax25Address("N0CALL-7"));
 
   TLED led;
   led.SetName("LED1");

@@ -81,7 +81,7 @@ for stage in $stages; do
       export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
       targets="ravelin_selfcontained_tests" run asan "$base-asan" "-L ^(unit|integration|tool)$" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON -DRAVELIN_SANITIZE=ON \
-        -DRAVELIN_BENCH=OFF -DRAVELIN_TOOLS=OFF -DRAVELIN_EXAMPLES=OFF
+        -DRAVELIN_BENCH=OFF -DRAVELIN_EXAMPLES=OFF
       ;;
     fuzz)
       if ! command -v clang++ >/dev/null; then
