@@ -3,9 +3,11 @@
 // properties, forwards the link's events to its own, offers pass-through requests, and keeps the
 // AX.25 channel table (numbered connected sessions).
 //
-// Active turns True only when the engine has answered the version request, and False only when the
-// link reports that it is down; between writing Active := True and that answer every request is
-// refused.
+// Active turns True only when the engine has answered the version request, and False when the link
+// reports that it is down (or, for a connection already lost to a socket error, when False is
+// written); between writing Active := True and that answer every request is refused.
+//
+// Any event handler but OnDebug may destroy the component.
 #pragma once
 
 #include <cstdint>
@@ -107,8 +109,10 @@ class TAGWAPI : public TWinControl {
   void SetMonitorMask(const std::string& Value);
   bool Active() const { return FActive; }
   void SetActive(bool Value);
-  // Socket errors still allowed before OnError; each allowed one re-opens the link after a pause.
-  std::uint8_t Retry = 8;
+  // Socket errors still allowed before OnError; each allowed one re-opens the link after a pause
+  // (1 s, doubling up to 8 s). Activation and every answer of the engine set it back to 8.
+  static constexpr std::uint8_t kRetries = 8;
+  std::uint8_t Retry = kRetries;
   bool LoopBack() const { return FLoopBack; }
   std::int32_t LoopBackPort() const { return FLoopBackPort; }
   std::int32_t PortMax() const { return FPortMax; }

@@ -15,7 +15,6 @@
 namespace ravelin {
 
 namespace {
-constexpr std::uint8_t kRetries = 8;
 constexpr std::int32_t kShortestBeacon = 60000;
 constexpr std::uint32_t kFirstReopenMs = 1000;
 constexpr std::uint32_t kLongestReopenMs = 8000;

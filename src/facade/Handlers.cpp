@@ -117,7 +117,13 @@ void TAGWAPI::OnRegisterExt(TObject* /*Sender*/, const std::string& szCall,
 
 void TAGWAPI::OnAGWUp(TObject* /*Sender*/) {
   LogLine(3, "{AGW} <OnAGWReady>");
-  if (FRegister && FL2) FL2->SetRegister(true);
+  if (!FRegister || !FL2) return;
+  // The engine forgets a registration with the connection that made it, but the link keeps the
+  // last reply and would ignore SetRegister(True) after a reconnection.
+  if (FL2->Register())
+    FL2->AGWRegister(FL2->CallSign());
+  else
+    FL2->SetRegister(true);
 }
 
 void TAGWAPI::OnAGWDown(TObject* /*Sender*/) {
@@ -161,6 +167,9 @@ void TAGWAPI::OnVersionExt(TObject* /*Sender*/, std::uint32_t dwHigh, std::uint3
   LogLine(3, "{AGW} <OnVersion>");
   FAGWVersion = Concat(dwHigh, ".", dwLow);
   FActive = true;
+  // The engine answers: errors before this one no longer count towards giving up.
+  Retry = kRetries;
+  FReopens = 0;
   FireEvent(OnReady, true);
 }
 

@@ -198,6 +198,11 @@ TEST_F(Facade, ActivationEndToEnd) {
   EXPECT_FALSE(api->L2Beacon()->Active());
   EXPECT_FALSE(api->L2Digi()->Active());
   EXPECT_FALSE(api->L2()->Active());
+
+  // A registration lasts one connection: the next one registers again.
+  api->SetActive(true);
+  ASSERT_TRUE(WaitFor([&] { return registered.size() == 2; }));
+  EXPECT_EQ(engine.ReceivedOfKind('X').size(), 2u);
 }
 
 TEST_F(Facade, BeaconRoundPerPortAndLateEnable) {
@@ -391,6 +396,19 @@ TEST_F(Facade, ReopensAfterErrorsWithPausesThenGivesUp) {
   loop.Advance(60s);
   loop.RunFor(20ms);
   EXPECT_EQ(CountLines("{AGW} <OnAGWError>"), 8u) << "no re-open after giving up";
+}
+
+TEST_F(Facade, ErrorWhileUpReopensAfterAPauseAndTheAnswerRestoresRetry) {
+  Activate();
+  engine.ResetClient();
+  ASSERT_TRUE(WaitFor([&] { return Logged("{AGW} <OnAGWError>"); }));
+  EXPECT_EQ(api->Retry, 7);
+  loop.RunFor(20ms);
+  EXPECT_EQ(engine.Connections(), 1u) << "not at once";
+  loop.Advance(1s);
+  ASSERT_TRUE(
+      WaitFor([&] { return engine.Connections() == 2 && CountLines("{AGW} <OnVersion>") == 2; }));
+  EXPECT_EQ(api->Retry, 8) << "errors are counted while the engine does not answer";
 }
 
 TEST_F(Facade, DeactivatingAfterTheConnectionFailedEndsActive) {

@@ -1,6 +1,5 @@
-// The AX.25 channel table: identifiers, matching, the channel states, and the list primitives.
-// Requests go to the scripted engine; the engine's connect, data and disconnect reports are fed to
-// the facade's handlers as the link would deliver them.
+// The AX.25 channel table: identifiers, matching, the channel states, and the list primitives,
+// against the scripted engine.
 #include <gtest/gtest.h>
 
 #include "FacadeFixture.h"
@@ -10,12 +9,19 @@ namespace {
 
 class LinkManager : public FacadeFixture {
  protected:
-  void Report(char kind, std::uint32_t port, const std::string& from, const std::string& to,
+  // The engine's connect notice, connected data or disconnect notice, on the link's port number;
+  // returns once the facade's handler has run.
+  void Report(char kind, std::uint8_t port, const std::string& from, const std::string& to,
               const std::string& data = "") {
-    if (kind == 'C') api->OnConnectExt(api->L2(), port, from, to, "*** CONNECTED With " + from);
-    if (kind == 'd')
-      api->OnDisconnectExt(api->L2(), port, from, to, "*** DISCONNECTED From " + from);
-    if (kind == 'D') api->OnDataExt(api->L2(), port, from, to, 240, data);
+    const char* entry = kind == 'C'   ? "{AGW} <OnConnect>"
+                        : kind == 'd' ? "{AGW} <OnDisconnect>"
+                                      : "{AGW} <OnData>";
+    const std::size_t before = CountLines(entry);
+    const std::string text = kind == 'C'   ? "*** CONNECTED With Station " + from + "\r"
+                             : kind == 'd' ? "*** DISCONNECTED From Station " + from + "\r"
+                                           : data;
+    engine.Send(kind, static_cast<std::uint8_t>(port - 1), from, to, text, kind == 'D' ? 240 : 0);
+    ASSERT_TRUE(WaitFor([&] { return CountLines(entry) > before; })) << kind << " " << from;
   }
   std::int32_t Status(std::int32_t id) {
     std::int32_t port = -1, status = -1, r1 = -1, r2 = -1;
