@@ -303,4 +303,7 @@ class TAGWAPI : public TWinControl {
   TLifetime FLifetime;         // declared last, so destroyed first
 };
 
+// Puts TAGWAPI on the palette page "Kestrel".
+void RegisterAGWAPI();
+
 }  // namespace ravelin
