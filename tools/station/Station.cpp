@@ -37,6 +37,11 @@ std::string Join(const std::vector<std::string>& calls, const std::string& separ
   return text;
 }
 
+// The digipeaters of --via, checked; none when it was not given.
+std::vector<std::string> ViaPath(const Options& opts) {
+  return opts.Via.empty() ? std::vector<std::string>{} : CheckPath(opts.Via);
+}
+
 std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -325,8 +330,7 @@ int RunMonitor(Station& s) {
 int RunConnect(Station& s) {
   const std::string my = CheckCallsign(s.Opts.Args[0], "MYCALL");
   const std::string remote = CheckCallsign(s.Opts.Args[1], "REMOTE");
-  const std::vector<std::string> path =
-      s.Opts.Via.empty() ? std::vector<std::string>{} : CheckPath(s.Opts.Via);
+  const std::vector<std::string> path = ViaPath(s.Opts);
   const std::int32_t port = s.Opts.RadioPort;
   TAGWAPI& api = s.Api;
 
@@ -422,6 +426,8 @@ int RunConnect(Station& s) {
 
   s.Start();
   s.OnInterrupt = [&] {
+    // A second Ctrl-C stops waiting for the engine to confirm the disconnect.
+    if (state == State::Disconnecting) return s.Finish();
     interrupted = true;
     disconnect();
   };
@@ -515,8 +521,7 @@ int RunListen(Station& s) {
 int RunUnproto(Station& s) {
   const std::string my = CheckCallsign(s.Opts.Args[0], "MYCALL");
   const std::string dest = CheckCallsign(s.Opts.Args[1], "DEST");
-  const std::vector<std::string> path =
-      s.Opts.Via.empty() ? std::vector<std::string>{} : CheckPath(s.Opts.Via);
+  const std::vector<std::string> path = ViaPath(s.Opts);
   s.Api.SetCallSign(my);
   s.Start();
   if (!s.Api.SendUnproto(s.Opts.RadioPort, kPidNoLayer3, my, dest, Join(path, " "), s.Opts.Args[2]))
@@ -531,8 +536,7 @@ int RunUnproto(Station& s) {
 int RunBeacon(Station& s) {
   const std::string my = CheckCallsign(s.Opts.Args[0], "MYCALL");
   const std::string dest = CheckCallsign(s.Opts.To, "--to");
-  const std::vector<std::string> path =
-      s.Opts.Via.empty() ? std::vector<std::string>{} : CheckPath(s.Opts.Via);
+  const std::vector<std::string> path = ViaPath(s.Opts);
   TAGWAPI& api = s.Api;
   std::int32_t rounds = 0;
   api.SetCallSign(my);
@@ -554,7 +558,9 @@ int RunBeacon(Station& s) {
   };
   s.Start();
   s.Status("beacon from " + my + " every " + std::to_string(s.Opts.EverySeconds) + " s" +
-           (s.Opts.Count > 0 ? ", " + std::to_string(s.Opts.Count) + " rounds" : "; Ctrl-C ends"));
+           (s.Opts.Count == 1  ? ", once"
+            : s.Opts.Count > 1 ? ", " + std::to_string(s.Opts.Count) + " rounds"
+                               : "; Ctrl-C ends"));
   s.RunToFinish();
   s.RoundTrip();
   s.Stop();
