@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CodecFixture.h"
-#include "LinkRecorder.h"
+#include "LinkEvents.h"
 #include "ravelin/AGWL2.h"
 
 namespace ravelin::test {
@@ -17,79 +17,19 @@ struct Frame {
   std::string from, to, data;
 };
 
-// CR as \r, LF as \n, NUL as \0, other control bytes as \xNN.
-std::string Visible(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\0') {
-      out += "\\0";
-    } else if (byte < 32 || byte >= 127) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      out += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-// An event as one line, "Name(arg,...)" with the arguments of its type in their order, so a
-// whole dispatch compares with one list.
-std::string Line(const LinkEvent& e) {
-  const std::string name = e.Name.substr(2);  // without "On"
-  const std::string port = std::to_string(e.Port);
-  const auto join = [&](std::initializer_list<std::string> args) {
-    std::string out = name + "(";
-    for (const std::string& a : args) out += (out.back() == '(' ? "" : ",") + a;
-    return out + ")";
-  };
-  const auto n = [](std::uint32_t v) { return std::to_string(v); };
-  const std::string text = Visible(e.Text);
-  if (name == "ConnectExt" || name == "DisconnectExt") return join({port, e.From, e.To, text});
-  if (name.find("onnect") != std::string::npos || name == "RetryOut")
-    return join({port, e.From, text});
-  if (name == "IFrame")
-    return join({port, e.From, e.To, e.Via, e.Type, e.Pid, n(e.A), n(e.B), n(e.Len), text});
-  if (name == "UIFrame") return join({port, e.From, e.To, e.Via, e.Type, e.Pid, n(e.Len), text});
-  if (name == "SFrame") return join({port, e.From, e.To, e.Via, e.Type, n(e.B)});
-  if (name == "Monitor" || name == "Data" || name == "DataUI")
-    return join({port, e.From, e.To, n(e.PidByte), text});
-  if (name == "KissBefore") return join({port, text});
-  if (name == "Version") return join({n(e.A), n(e.B)});
-  if (name == "PortFrames") return join({port, n(e.A)});
-  if (name == "Register" || name == "UnRegister") return join({e.From, text});
-  return join({});
-}
-
 class Dispatch : public CodecFixture {
  protected:
-  // Decodes the frame with the events of Only assigned (all when empty; the message a notice
-  // gives each event depends on which are) and the given mask; returns what fired after OnRead.
+  // Decodes the frame with the events of Only assigned (all when empty) and the given mask, and
+  // returns what fired after OnRead.
   std::vector<std::string> Fire(const Frame& f, const std::string& mask = "IUSC",
                                 const std::set<std::string>& only = {}) {
     TL2 l;
     l.SetMonitor(mask);
-    LinkRecorder recorder(l);
+    std::vector<std::string> events;
+    RecordLinkEvents(l, events, only);
     l.OnRead = nullptr;
-    if (!only.empty()) {
-      TOnConnect* notices[] = {&l.OnMyConnect,    &l.OnHisConnect,    &l.OnConnect,   &l.OnRetryOut,
-                               &l.OnMyDisconnect, &l.OnHisDisconnect, &l.OnDisconnect};
-      const char* names[] = {"MyConnect",    "HisConnect",    "Connect",   "RetryOut",
-                             "MyDisconnect", "HisDisconnect", "Disconnect"};
-      for (std::size_t i = 0; i < std::size(notices); ++i)
-        if (!only.count(names[i])) *notices[i] = nullptr;
-      if (!only.count("ConnectExt")) l.OnConnectExt = nullptr;
-      if (!only.count("DisconnectExt")) l.OnDisconnectExt = nullptr;
-    }
     l.Decode(f.port, f.pid, f.kind, f.from, f.to, static_cast<std::uint32_t>(f.data.size()),
              f.data);
-    std::vector<std::string> events;
-    for (const LinkEvent& e : recorder.Events()) events.push_back(Line(e));
     return events;
   }
 };
@@ -372,7 +312,8 @@ TEST_F(Dispatch, LinkMayBeDestroyedByAnyEventOfANotice) {
   for (const char* event : {"HisConnect", "Connect", "ConnectExt", "IFrame", "Monitor"}) {
     auto owned = std::make_unique<TL2>();
     owned->SetMonitor("IUSC");
-    LinkRecorder recorder(*owned);
+    std::vector<std::string> events;
+    RecordLinkEvents(*owned, events);
     const std::string name = event;
     auto destroy = [&](auto&&...) { owned.reset(); };
     if (name == "HisConnect") owned->OnHisConnect = destroy;
