@@ -108,10 +108,10 @@ int main(int argc, char** argv) {
 
   // Raw frames as the engine hands them over (KISS byte, addresses, control, PID, information)
   // and monitor texts.
-  const std::string ui = "\x00\x82\xa0\xa4\xa6\x40\x40\x60\x9c\x60\x86\x82\x98\x98\x72"s +
+  const std::string uiTwoDigis = "\x00\x82\xa0\xa4\xa6\x40\x40\x60\x9c\x60\x86\x82\x98\x98\x72"s +
                          "\xae\x92\x88\x8a\x62\x40\xe2\xae\x92\x88\x8a\x64\x40\x65"s +
                          "\x03\xf0hello"s;
-  Write(root / "kiss", "kiss-ui-two-digis", ui);
+  Write(root / "kiss", "kiss-ui-two-digis", uiTwoDigis);
   Write(root / "kiss", "kiss-i",
         "\x00\x84\x40\x40\x40\x40\x40\x60\x82\x40\x40\x40\x40\x40\x61\x78\xf0"s + "data"s);
   Write(root / "monitor", "monitor-ui",
