@@ -31,4 +31,6 @@ if ! "$build/examples/ravelin_engine_info" "$port"; then
   sed 's/^/  | /' "$run/engine-$port.log" >&2 || true
   exit 1
 fi
+cleanup
+trap - EXIT
 echo "quickstart: done; the engine on port $port is stopped again."
