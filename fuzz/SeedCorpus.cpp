@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "ravelin/AGWL2.h"
+#include "ravelin/AboutDlg.h"
+#include "ravelin/LED.h"
+#include "ravelin/framework/FormFile.h"
 
 namespace {
 
@@ -107,5 +110,29 @@ int main(int argc, char** argv) {
               ',', 10));
   Write(root / "reqlib32", "escapes", Strings("%22", "\"", "a+b%3D%2522c%0D%0A%A4%ZZ", '%', 2));
   Write(root / "reqlib32", "words", Strings("  ", " ", "  PORT 1  ok\r", ' ', 0));
+
+  // VisualFormFuzz reads form text: a lamp with every property set, an about box with an icon.
+  TLED led;
+  led.SetName("LED1");
+  led.SetBounds(8, 16, 21, 21);
+  led.SetBevelOuter(bvRaised);
+  led.SetBevelInner(bvLowered);
+  led.SetBevelWidth(2);
+  led.SetLEDType(ltLeft);
+  led.SetTransparent(false);
+  led.SetLEDOnCol(clLime);
+  led.SetLEDInterval(500);
+  Write(root / "visual", "led", WriteComponentText(led));
+  TAboutDlg about;
+  about.SetName("AboutDlg1");
+  about.Title = "About";
+  about.ProductName = "Ravelin";
+  about.CopyRight = "'quoted'\r\n";
+  TBitmap image(2, 2);
+  image.SetPixel(1, 0, clRed, 128);
+  TIcon icon;
+  icon.SetImage(image);
+  about.SetIcon(&icon);
+  Write(root / "visual", "about", WriteComponentText(about));
   return 0;
 }
