@@ -63,6 +63,21 @@ TEST(Graphics, RightAndBottomEdgesAreExclusive) {
   EXPECT_EQ(r, Rect(4, 2, 8, 13));
 }
 
+// Resizing keeps the overlap; a side of 0 (a control made 0 wide by a form file) keeps nothing and
+// must not index the empty buffer (the sanitizer build sees that).
+TEST(Graphics, ResizeKeepsTheOverlapAndSurvivesAnEmptySide) {
+  TBitmap b(4, 4);
+  b.Canvas().Brush.Color = clBlue;
+  b.Canvas().FillRect(Rect(0, 0, 4, 4));
+  b.SetSize(6, 2);
+  EXPECT_EQ(b.Pixel(3, 1), clBlue);
+  EXPECT_EQ(b.Pixel(5, 1), clWhite);
+  b.SetSize(0, 5);
+  EXPECT_EQ(b.Width(), 0);
+  b.SetSize(3, 3);
+  EXPECT_EQ(b.Pixel(1, 1), clWhite);
+}
+
 TEST(Graphics, Frame3DGivesTheFarCornersToTheBottomColour) {
   TBitmap b(6, 6);
   TRect r = Rect(0, 0, 6, 6);
