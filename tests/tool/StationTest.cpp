@@ -95,11 +95,9 @@ class StationTest : public test::LoopFixture {
     return result;
   }
 
-  // Ctrl-C once the engine has seen a frame of this kind (the command is up and running).
-  void InterruptAfter(char kind) {
-    Script([kind](ScriptedEngine&, const EngineFrame& f) {
-      if (f.Kind == kind) RequestInterrupt();
-    });
+  // Ctrl-C a little later, once what the engine has just sent has surely been read.
+  void InterruptSoon() {
+    loop.AddTimer(std::chrono::milliseconds(300), [] { RequestInterrupt(); });
   }
 
   // The command closed its connection (the engine sees that a moment later).
@@ -212,12 +210,12 @@ TEST_F(StationTest, InfoListsVersionPortsParametersAndHeard) {
 }
 
 TEST_F(StationTest, MonitorPrintsOneLinePerFrameUntilInterrupted) {
-  Script([](ScriptedEngine& e, const EngineFrame& f) {
+  Script([this](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind != 'm') return;
     e.Send('U', 0, "N0CALL", "CQ",
            " 1:Fm N0CALL To CQ Via WIDE1-1 <UI pid=F0 Len=6 >[12:00:00]\rhi\x1b[0m\r\0"s, 0xF0);
     e.Send('I', 1, "A", "B", " 2:Fm A To B <I R3 S4 pid=F0 Len=2 >[12:00:01]\rok\r\0"s, 0xF0);
-    RequestInterrupt();
+    InterruptSoon();
   });
   const Result r = Run({"monitor"});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
@@ -228,11 +226,11 @@ TEST_F(StationTest, MonitorPrintsOneLinePerFrameUntilInterrupted) {
 }
 
 TEST_F(StationTest, MonitorJsonIsOneObjectPerFrame) {
-  Script([](ScriptedEngine& e, const EngineFrame& f) {
+  Script([this](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind != 'm') return;
     e.Send('U', 0, "N0CALL", "CQ",
            " 1:Fm N0CALL To CQ <UI pid=F0 Len=3 >[12:00:00]\r\"\xff\x01\r\0"s, 0xF0);
-    RequestInterrupt();
+    InterruptSoon();
   });
   const Result r = Run({"monitor", "--json"});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
@@ -242,13 +240,13 @@ TEST_F(StationTest, MonitorJsonIsOneObjectPerFrame) {
 }
 
 TEST_F(StationTest, MonitorRawPrintsTheDecoding) {
-  Script([](ScriptedEngine& e, const EngineFrame& f) {
+  Script([this](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind != 'k') return;
     // KISS byte, CQ, N0CALL with the end mark, UI with the poll bit, PID F0, "hi".
     std::string frame =
         "\x00"s + "\x86\xA2\x40\x40\x40\x40\x60"s + "\x9C\x60\x86\x82\x98\x98\x61"s + "\x13\xF0hi"s;
     e.Send('K', 0, "", "", frame);
-    RequestInterrupt();
+    InterruptSoon();
   });
   const Result r = Run({"monitor", "--raw"});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
@@ -392,10 +390,10 @@ TEST_F(StationTest, ListenAcceptsSessionsAndEchoes) {
 }
 
 TEST_F(StationTest, ListenDisconnectsOpenSessionsOnCtrlC) {
-  Script([](ScriptedEngine& e, const EngineFrame& f) {
+  Script([this](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind == 'R') {
       e.Send('C', 0, "N0CALL-2", "N0CALL-1", "*** CONNECTED To Station N0CALL-2\r\0"s);
-      RequestInterrupt();
+      InterruptSoon();
     }
     if (f.Kind == 'd')
       e.Send('d', f.Port, f.To, f.From, "*** DISCONNECTED From Station N0CALL-2\r\0"s);
@@ -501,11 +499,11 @@ TEST_F(StationTest, TemplateIsAFormFileTheStationReadsBack) {
   ASSERT_NE(monitor, std::string::npos);
   form.replace(monitor, 17, "  Monitor = True");
   std::ofstream(file) << form;
-  Script([](ScriptedEngine& e, const EngineFrame& f) {
+  Script([this](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind != 'm') return;
     e.Send('U', 0, "N0CALL", "CQ", " 1:Fm N0CALL To CQ <UI pid=F0 Len=2 >[12:00:00]\rhi\r\0"s,
            0xF0);
-    RequestInterrupt();
+    InterruptSoon();
   });
   const Result r = Run({"station", file});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
