@@ -498,6 +498,13 @@ TEST_F(StationTest, TemplateIsAFormFileTheStationReadsBack) {
   const std::size_t monitor = form.find("  Monitor = False");
   ASSERT_NE(monitor, std::string::npos);
   form.replace(monitor, 17, "  Monitor = True");
+  // A form that activates itself still goes to the engine the command line names.
+  const std::size_t active = form.find("  Active = False");
+  ASSERT_NE(active, std::string::npos);
+  form.replace(active, 16, "  Active = True");
+  const std::size_t port = form.find("  Port = 8000");
+  ASSERT_NE(port, std::string::npos);
+  form.replace(port, 13, "  Port = 1");
   std::ofstream(file) << form;
   Script([this](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind != 'm') return;

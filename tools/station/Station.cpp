@@ -64,6 +64,17 @@ std::string PidText(std::int32_t pid) {
   return {hex[(pid >> 4) & 0x0F], hex[pid & 0x0F]};
 }
 
+// The component with one hook: the command line's engine goes in after a form file's properties
+// and before the component acts on them (a form that sets Active starts the link in Loaded).
+class StationComponent : public TAGWAPI {
+ public:
+  std::function<void()> OnLoaded;
+  void Loaded() override {
+    if (OnLoaded) OnLoaded();
+    TAGWAPI::Loaded();
+  }
+};
+
 // One TAGWAPI with the command line's engine and log settings, and the waits that every command
 // shares. A failure seen in an event is kept and thrown from Run, outside the loop.
 class Station {
@@ -111,7 +122,7 @@ class Station {
   const Options& Opts;
   Console& Io;
   std::string Engine;  // "host:port", for messages
-  TAGWAPI Api;
+  StationComponent Api;
 
   // Frames the facade hands to OnRead (replies it has no event of its own for).
   std::function<void(std::int32_t Port, const std::string& Kind, const std::string& From,
@@ -611,7 +622,10 @@ int RunDigi(Station& s) {
 
 int RunStationFile(Station& s) {
   if (s.Opts.Template) {
-    s.Io.Out << WriteComponentText(s.Api) << std::flush;
+    // A fresh component: every property at its default, whatever the command line says.
+    TAGWAPI defaults;
+    defaults.SetName(s.Api.Name());
+    s.Io.Out << WriteComponentText(defaults) << std::flush;
     return kExitOk;
   }
   TAGWAPI& api = s.Api;
@@ -675,15 +689,16 @@ int RunStationFile(Station& s) {
   api.OnAX25Receive = [&](std::int32_t id, const std::string& data) {
     print("channel", " " + std::to_string(id) + ": " + SafeText(data));
   };
+  s.Api.OnLoaded = [&s] {
+    if (!s.Opts.EngineGiven) return;
+    s.Api.Address = s.Opts.Host;
+    s.Api.Port = s.Opts.Port;
+  };
   const std::string& file = s.Opts.Args[0];
   try {
     ReadComponentFile(file, api);
   } catch (const EFormError& e) {
     throw Failure(kExitForm, file + ": " + e.what());
-  }
-  if (s.Opts.EngineGiven) {
-    api.Address = s.Opts.Host;
-    api.Port = s.Opts.Port;
   }
   s.Engine = api.Address + ":" + std::to_string(api.Port);
   s.Start();
