@@ -438,6 +438,21 @@ TEST_F(StationTest, UnprotoSendsOneFrameAndWaitsUntilTheEngineHasIt) {
   EXPECT_TRUE(LeftTheEngine());
 }
 
+TEST_F(StationTest, LogFileHoldsTheComponentsAndTheLinksLines) {
+  test::TempDir dir;
+  const std::string log = (dir.Path() / "station.log").string();
+  std::ofstream(log) << "left from an earlier run\n";
+  const Result r = Run({"unproto", "N0CALL", "CQ", "hi", "--log", log, "--trace", "4"});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err;
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("left from an earlier run"), std::string::npos);
+  EXPECT_NE(text.find("{AGW} <SendUnProto> Port(1) From(N0CALL) To(CQ)"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("{L2} "), std::string::npos);
+  EXPECT_EQ(r.Err.find("{AGW}"), std::string::npos);  // the file took them, not the terminal
+}
+
 TEST_F(StationTest, BeaconSendsOnEveryPortForTheRoundsAsked) {
   const Result r = Run({"beacon", "N0CALL-5", "--to", "BEACON", "--via", "WIDE1-1", "--count", "1",
                         "Ravelin", "test"});
