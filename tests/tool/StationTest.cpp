@@ -320,12 +320,14 @@ TEST_F(StationTest, RemoteDisconnectEndsTheSession) {
   Keyboard keyboard;
   Script([&](ScriptedEngine& e, const EngineFrame& f) {
     AcceptingRemote(e, f);
-    if (f.Kind == 'C')
-      e.Send('d', f.Port, f.To, f.From, "*** DISCONNECTED From Station " + f.To + "\r\0"s);
+    if (f.Kind != 'C') return;
+    e.Send('D', f.Port, f.To, f.From, "73 and no line end", 0xF0);
+    e.Send('d', f.Port, f.To, f.From, "*** DISCONNECTED From Station " + f.To + "\r\0"s);
   });
   const Result r = Run({"connect", "N0CALL-2", "N0CALL-1"}, keyboard.Fd());
   EXPECT_EQ(r.Status, kExitOk) << r.Err;
   EXPECT_NE(r.Err.find("*** N0CALL-1 disconnected\n"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Out, "73 and no line end\n");
   EXPECT_TRUE(engine.ReceivedOfKind('d').empty());
 }
 

@@ -347,7 +347,7 @@ int RunConnect(Station& s) {
 
   enum class State { Connecting, Connected, Draining, Disconnecting, Ended };
   State state = State::Connecting;
-  bool retryOut = false, remoteEnded = false, interrupted = false;
+  bool retryOut = false, remoteEnded = false, interrupted = false, midLine = false;
   std::int32_t channel = 0;
   auto lastArrival = SteadyClock::now();
   auto queryAt = SteadyClock::time_point{};
@@ -377,7 +377,9 @@ int RunConnect(Station& s) {
   api.OnAX25Receive = [&](std::int32_t id, const std::string& data) {
     if (id != channel) return;
     lastArrival = SteadyClock::now();
-    s.Io.Out << SafeLines(data) << std::flush;
+    const std::string text = SafeLines(data);
+    if (!text.empty()) midLine = text.back() != '\n';
+    s.Io.Out << text << std::flush;
   };
   api.OnAX25Disconnect = [&](std::int32_t id) {
     if (id != channel) return;
@@ -447,6 +449,7 @@ int RunConnect(Station& s) {
   s.Status("connecting to " + remote + (path.empty() ? "" : " via " + Join(path, ",")) +
            " on port " + std::to_string(port));
   s.Run([&] { return state == State::Ended; });
+  if (midLine) s.Io.Out << '\n' << std::flush;  // the last text ended without its line end
   if (remoteEnded)
     s.Status(remote + " disconnected");
   else
