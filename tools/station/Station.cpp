@@ -116,6 +116,33 @@ class Station {
     };
   }
 
+  // The handlers hold references to the commands' locals and to this object's members, which go
+  // before the component does: none of them may run while it shuts down.
+  ~Station() {
+    Api.OnReady = nullptr;
+    Api.OnError = nullptr;
+    Api.OnRead = nullptr;
+    OnReply = nullptr;
+    OnInterrupt = nullptr;
+    Api.OnDebug = nullptr;
+    Api.OnConnect = nullptr;
+    Api.OnDisconnect = nullptr;
+    Api.OnData = nullptr;
+    Api.OnRaw = nullptr;
+    Api.OnUnproto = nullptr;
+    Api.OnMonitor = nullptr;
+    Api.OnMonitorData = nullptr;
+    Api.OnRetryOut = nullptr;
+    Api.OnPort = nullptr;
+    Api.OnRawDecode = nullptr;
+    Api.OnBeacon = nullptr;
+    Api.OnDigi = nullptr;
+    Api.OnRegister = nullptr;
+    Api.OnAX25Connect = nullptr;
+    Api.OnAX25Disconnect = nullptr;
+    Api.OnAX25Receive = nullptr;
+    Api.OnLoaded = nullptr;
+  }
   Station(const Station&) = delete;
   Station& operator=(const Station&) = delete;
 
@@ -159,7 +186,6 @@ class Station {
     if (!FFailure && !FStopping) FFailure.emplace(Status, Message);
   }
   void Finish() { FFinished = true; }
-  bool Finished() const { return FFinished; }
 
   // A version request and its answer: whatever was written before it has reached the engine.
   void RoundTrip() {
@@ -231,8 +257,7 @@ class Station {
   std::unique_ptr<TTimer> FWatch;
 };
 
-// ---- info
-// ----------------------------------------------------------------------------------------
+// ---- info ---------------------------------------------------------------------------------------
 
 int RunInfo(Station& s) {
   bool portsReported = false;
@@ -271,8 +296,7 @@ int RunInfo(Station& s) {
   return kExitOk;
 }
 
-// ---- monitor
-// -------------------------------------------------------------------------------------
+// ---- monitor ------------------------------------------------------------------------------------
 
 void PrintFrame(Station& s, const FrameView& frame) {
   const Stamp at = s.Io.Now();
@@ -335,8 +359,7 @@ int RunMonitor(Station& s) {
   return kExitOk;
 }
 
-// ---- connect
-// -------------------------------------------------------------------------------------
+// ---- connect ------------------------------------------------------------------------------------
 
 int RunConnect(Station& s) {
   const std::string my = CheckCallsign(s.Opts.Args[0], "MYCALL");
@@ -459,8 +482,7 @@ int RunConnect(Station& s) {
   return kExitOk;
 }
 
-// ---- listen
-// --------------------------------------------------------------------------------------
+// ---- listen -------------------------------------------------------------------------------------
 
 int RunListen(Station& s) {
   const std::string my = CheckCallsign(s.Opts.Args[0], "MYCALL");
@@ -529,8 +551,7 @@ int RunListen(Station& s) {
   return kExitOk;
 }
 
-// ---- unproto and beacon
-// --------------------------------------------------------------------------
+// ---- unproto and beacon -------------------------------------------------------------------------
 
 int RunUnproto(Station& s) {
   const std::string my = CheckCallsign(s.Opts.Args[0], "MYCALL");
@@ -581,8 +602,7 @@ int RunBeacon(Station& s) {
   return kExitOk;
 }
 
-// ---- digi and station
-// ----------------------------------------------------------------------------
+// ---- digi and station ---------------------------------------------------------------------------
 
 // Repeats a frame whose next unrepeated hop is this station's digipeater call; the component
 // marks the hop and hands the frame over, the sending is the application's.
