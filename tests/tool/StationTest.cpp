@@ -496,6 +496,18 @@ TEST_F(StationTest, DigiRepeatsFramesWhoseNextHopIsItself) {
   repeated[21] = static_cast<char>(repeated[21] | 0x80);  // RELAY's has-been-repeated mark
   EXPECT_EQ(sent[0].Data, repeated);
   EXPECT_EQ(r.Out, "12:00:00 [1] N0CALL>CQ repeated as RELAY\n");
+
+  // With the cache the frame waits for the cache's timer (seconds away) instead.
+  engine.ClearReceived();
+  Script([&](ScriptedEngine& e, const EngineFrame& f) {
+    if (f.Kind != 'y' || f.Port != 0) return;
+    e.Send('K', 0, "", "", frame);
+    InterruptSoon();
+  });
+  const Result cached = Run({"digi", "RELAY", "--cache"});
+  ASSERT_EQ(cached.Status, kExitOk) << cached.Err;
+  EXPECT_TRUE(engine.ReceivedOfKind('K').empty());
+  EXPECT_EQ(cached.Out, "12:00:00 [1] N0CALL>CQ cached for repeating as RELAY\n");
 }
 
 // ---- station ------------------------------------------------------------------------------------

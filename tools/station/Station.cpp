@@ -615,9 +615,10 @@ void RepeatIfMine(Station& s, const std::string& digiCall, bool cache, std::int3
                               static_cast<std::uint32_t>(port), to, frame, s.Api.L2());
   else
     s.Api.SendRaw(port, frame);
+  // Cached frames go out on the cache's timer, not now.
   PrintLine(s.Io.Out, s.Io.Now().Clock + " [" + std::to_string(port) + "] " +
-                          SafeText(Trimmed(from)) + ">" + SafeText(Trimmed(to)) + " repeated as " +
-                          hop + (cache ? " (cached)" : ""));
+                          SafeText(Trimmed(from)) + ">" + SafeText(Trimmed(to)) +
+                          (cache ? " cached for repeating as " : " repeated as ") + hop);
 }
 
 int RunDigi(Station& s) {
