@@ -51,7 +51,8 @@ constexpr CommandDef kCommands[] = {
     {"station", "FILE | --template", "run a station from a form file, or print a template",
      "Runs a station configured from a form file (beacon, digipeater, monitor switches) and "
      "prints\n"
-     "its events; --template prints a form file with every property at its default.",
+     "its events; --template prints a form file with every property at its default. --host and\n"
+     "--port, when given, replace the form's Address and Port.",
      "FILE (or --template)", 1, 1},
 };
 
