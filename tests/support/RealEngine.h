@@ -28,6 +28,14 @@ class RealEngineFixture : public LoopFixture {
   // Points link at engine under callsign call, connects, and waits until the connection is up.
   void Open(TL2& link, const RealEngine& engine, const std::string& call);
 
+  // Ends an idle engine the way a crash would (SIGKILL, by the process id the fixture recorded),
+  // and starts it again on the same port and callsign; the fixture's stop then ends the new one.
+  // Both return false, with the reason in the test's output, when that could not be done.
+  bool KillEngine(const RealEngine& engine);
+  bool RestartEngine(const RealEngine& engine);
+
+  std::string dir;  // the fixture's folder
+
   std::vector<RealEngine> engines;
 };
 
