@@ -1,5 +1,6 @@
-// Renders every lamp shape, off and on, in four bevel styles, into one PNG sheet:
-//   led_sheet [output.png]
+// Renders every lamp shape, off and on, without bevels and in three bevel styles, into one PNG
+// sheet:
+//   ravelin_led_sheet [output.png]
 // Each row is one style, each pair of columns one shape (off, then on); the sheet is enlarged
 // four times so single pixels stay visible.
 #include <cstdio>
@@ -22,7 +23,7 @@ struct Style {
 
 constexpr Style kStyles[] = {
     {true, bvNone, bvNone, 1},
-    {false, bvNone, bvNone, 1},
+    {false, bvLowered, bvNone, 1},
     {false, bvRaised, bvNone, 2},
     {false, bvLowered, bvRaised, 1},
 };

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ravelin/AGWL2.h"
+#include "ravelin/LED.h"
+#include "ravelin/framework/FormFile.h"
 
 namespace {
 
@@ -53,6 +55,26 @@ std::string Session() {
              "\x00\x86\xa2\x40\x40\x40\x40\x60\x9c\x60\x86\x82\x98\x98\x63\x03\xf0hi"s);
   s += Frame('d', 1, "N0CALL-9", "N0CALL-1", "*** DISCONNECTED RETRYOUT With N0CALL-9\r"s + '\0');
   return s;
+}
+
+// A raw frame as raw delivery hands it over: the KISS command byte, destination, source and path
+// (the callsigns through the library's encoder; "*" marks a hop as repeated), then control, PID
+// and information.
+std::string RawFrame(TL2& link, const std::string& to, const std::string& from,
+                     const std::vector<std::string>& path, char control, const std::string& rest) {
+  std::string frame(1, '\0');
+  std::vector<std::string> calls = {to, from};
+  calls.insert(calls.end(), path.begin(), path.end());
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    std::string call = calls[i];
+    const bool repeated = !call.empty() && call.back() == '*';
+    if (repeated) call.pop_back();
+    std::string address = link.XCallSign(call);
+    if (repeated) address[6] = static_cast<char>(address[6] | 0x80);
+    if (i + 1 == calls.size()) address[6] = static_cast<char>(address[6] | 0x01);
+    frame += address;
+  }
+  return frame + control + rest;
 }
 
 void Write(const std::filesystem::path& dir, const std::string& name, const std::string& bytes) {
@@ -107,5 +129,46 @@ int main(int argc, char** argv) {
               ',', 10));
   Write(root / "reqlib32", "escapes", Strings("%22", "\"", "a+b%3D%2522c%0D%0A%A4%ZZ", '%', 2));
   Write(root / "reqlib32", "words", Strings("  ", " ", "  PORT 1  ok\r", ' ', 0));
+
+  TL2 link;
+  const std::string ui = RawFrame(link, "CQ", "N0CALL-1", {}, '\x03', "\xf0hello");
+  const std::string viaWide = RawFrame(link, "APRS", "N0CALL-1", {"WIDE1-1", "WIDE2-2"}, '\x03',
+                                       "\xf0!4903.50N/07201.75W-");
+  const std::string viaDone =
+      RawFrame(link, "APRS", "N0CALL-1", {"N0CALL-5*", "WIDE2-1"}, '\x03', "\xf0>status");
+  Write(root / "kiss", "ui", ui);
+  Write(root / "kiss", "ui-path", viaWide);
+  Write(root / "kiss", "i-frame",
+        RawFrame(link, "N0CALL-1", "N0CALL-2", {}, '\x22',
+                 "\xf0"
+                 "data"));
+  Write(root / "kiss", "rr", RawFrame(link, "N0CALL-1", "N0CALL-2", {}, '\x41', ""));
+  Write(root / "kiss", "sabm", RawFrame(link, "N0CALL-1", "N0CALL-2", {"RELAY"}, '\x3f', ""));
+  Write(root / "kiss", "truncated", viaWide.substr(0, 20));
+  // DigiFuzz reads four escaped callsign texts, a switch byte, then the frame.
+  Write(root / "digi", "ui-path", "N0CALL-5\\ WIDE2-1\\ N0CALL-5\\ WIDE3\\ \x01"s + viaWide);
+  Write(root / "digi", "repeated", "N0CALL-5\\ N0CALL-7\\ TEMP\\ RELAY\\ \x02"s + viaDone);
+  Write(root / "digi", "no-path", "N0CALL-5\\ X\\ \\ \\ "s + '\0' + ui);
+
+  const char* monitor[] = {
+      " 1:Fm N0CALL-1 To CQ <UI pid=F0 Len=11 PF=0 >[03:22:58]\rhello world\r",
+      " 1:Fm N0CALL-2 To N0CALL-1 <I S0 R0 pid=0xF0 Len=13 P=0 >[03:25:17]\rthirteen byte\r",
+      " 2:Fm N0CALL-2 To N0CALL-1 Via RELAY*,WIDE2-1 <RR R5 P=1 >[03:25:18]\r",
+      " 1:Fm N0CALL-1 To N0CALL-2 <SABME P=1 >[03:25:19]\r",
+      " 1:Fm N0CALL-1 To APRS Via WIDE1,WIDE2-1 <UI pid=CF Len=20 >[03:25:20]\rline one\ntwo\r",
+  };
+  int n = 0;
+  for (const char* text : monitor) Write(root / "monitor", "dw-" + std::to_string(++n), text);
+  Write(root / "monitor", "nul-ended", std::string(monitor[0]) + '\0');
+
+  for (const char* call : {"N0CALL-1", "AB1CD", "N0CALL-15", "N0CALL-16", "TOOLONG-1", "X-"})
+    Write(root / "callsign", call, call);
+  Write(root / "callsign", "address", link.XCallSign("N0CALL-7"));
+
+  TLED led;
+  led.SetName("LED1");
+  Write(root / "formfile", "led", WriteComponentText(led));
+  Write(root / "formfile", "strings",
+        "object About1: TAboutDlg\n  Title = 'Ravelin'#13#10'station' +\n    ' ''73'''\nend\n");
   return 0;
 }

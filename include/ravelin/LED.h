@@ -82,12 +82,15 @@ class TLED : public TCustomControl {
   // Draws over what the surface holds, so a transparent lamp keeps what lies under it.
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y) override;
+  void Loaded() override;
 
  private:
   void SetColour(int Index, TColor Value);
   void SetSwitch(int Index, bool Value);
   void UpdateBevelTotal();
   void Toggle();
+  // Creates, changes or frees the blink timer to match LEDInterval.
+  void UpdateTimer();
   void DrawBevels(TCanvas& Canvas) const;
 
   TBevelCut FBevelOuter = bvNone;

@@ -51,8 +51,10 @@ void TControl::SetParent(TWinControl* AParent) {
 
 void TControl::SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWidth,
                          std::int32_t AHeight) {
-  AWidth = std::max(AWidth, 0);
-  AHeight = std::max(AHeight, 0);
+  ALeft = std::clamp(ALeft, -kMaxCoordinate, kMaxCoordinate);
+  ATop = std::clamp(ATop, -kMaxCoordinate, kMaxCoordinate);
+  AWidth = std::clamp(AWidth, 0, kMaxCoordinate);
+  AHeight = std::clamp(AHeight, 0, kMaxCoordinate);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   const bool resized = AWidth != FWidth || AHeight != FHeight;
   FLeft = ALeft;
@@ -164,9 +166,9 @@ TControl* TWinControl::ControlAtPos(TPoint P) const {
 
 void TWinControl::SetBounds(std::int32_t ALeft, std::int32_t ATop, std::int32_t AWidth,
                             std::int32_t AHeight) {
-  const bool resized = std::max(AWidth, 0) != Width() || std::max(AHeight, 0) != Height();
+  const std::int32_t width = Width(), height = Height();
   TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-  if (resized) Realign();
+  if (Width() != width || Height() != height) Realign();
 }
 
 void TWinControl::Realign() {
@@ -277,7 +279,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
 
 void TCustomControl::Resized() {
-  FSurface.SetSize(Width(), Height());
+  FSurface.SetSize(std::min(Width(), kMaxSurfaceSide), std::min(Height(), kMaxSurfaceSide));
 }
 
 void TCustomControl::Repaint() {

@@ -106,9 +106,11 @@ struct EllipseTest {
 // Finishes a read begun from a file or from memory; frees the image in every case.
 bool FinishRead(png_image& Image, std::int32_t& Width, std::int32_t& Height,
                 std::vector<std::uint8_t>& Data) {
-  // Refuses images that would need an absurd buffer: a PNG header can claim any size.
+  // Refuses images that would need an absurd buffer: a few compressed bytes can claim any size.
   constexpr png_uint_32 kMaxSide = 16384;
-  if (Image.width == 0 || Image.height == 0 || Image.width > kMaxSide || Image.height > kMaxSide) {
+  constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 24;
+  if (Image.width == 0 || Image.height == 0 || Image.width > kMaxSide || Image.height > kMaxSide ||
+      static_cast<std::uint64_t>(Image.width) * Image.height > kMaxPixels) {
     png_image_free(&Image);
     return false;
   }
@@ -337,7 +339,7 @@ void TCanvas::Attach(TBitmap* Target, TPoint Origin, const TRect& Clip) {
   FClip = Target ? Intersect(Clip, Rect(0, 0, Target->Width(), Target->Height())) : TRect{};
 }
 
-TRect TCanvas::VisibleArea() const {
+TRect TCanvas::ClipRect() const {
   return Rect(FClip.Left - FOrigin.X, FClip.Top - FOrigin.Y, FClip.Right - FOrigin.X,
               FClip.Bottom - FOrigin.Y);
 }
@@ -368,7 +370,7 @@ void TCanvas::SetPixel(std::int32_t X, std::int32_t Y, TColor Color) {
 
 void TCanvas::FillRect(const TRect& R) {
   if (FTarget == nullptr || Brush.Style == bsClear) return;
-  const TRect visible = Intersect(R, VisibleArea());
+  const TRect visible = Intersect(R, ClipRect());
   const std::uint32_t rgb = ColorToRGB(Brush.Color);
   for (std::int32_t y = visible.Top; y < visible.Bottom; ++y)
     for (std::int32_t x = visible.Left; x < visible.Right; ++x) Plot(x, y, rgb);
@@ -376,7 +378,7 @@ void TCanvas::FillRect(const TRect& R) {
 
 template <class Inside>
 void TCanvas::PaintRegion(const TRect& Box, const Inside& Inside_) {
-  const TRect visible = Intersect(Box, VisibleArea());
+  const TRect visible = Intersect(Box, ClipRect());
   auto inside = [&](std::int64_t x, std::int64_t y) {
     return x >= Box.Left && y >= Box.Top && x < Box.Right && y < Box.Bottom &&
            Inside_(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
@@ -408,7 +410,7 @@ void TCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::
   const std::int32_t ring = (Pen.Style == psClear) ? 0 : std::min(Pen.Width, kMaxPenWidth);
   const std::uint32_t penRGB = ColorToRGB(Pen.Color);
   const std::uint32_t brushRGB = ColorToRGB(Brush.Color);
-  const TRect visible = Intersect(box, VisibleArea());
+  const TRect visible = Intersect(box, ClipRect());
   for (std::int32_t y = visible.Top; y < visible.Bottom; ++y)
     for (std::int32_t x = visible.Left; x < visible.Right; ++x) {
       const std::int32_t depth = std::min({x - X1, X2 - 1 - x, y - Y1, Y2 - 1 - y});
@@ -546,31 +548,36 @@ void TCanvas::CopyRect(const TRect& DestRect, const TCanvas& Source, const TRect
   if (FTarget == nullptr || Source.FTarget == nullptr || DestRect.IsEmpty() ||
       SourceRect.IsEmpty() || ShapeTooLarge(DestRect) || ShapeTooLarge(SourceRect))
     return;
+  // Only the part of the destination that can change is visited.
+  const TRect visible = Intersect(DestRect, ClipRect());
+  if (visible.IsEmpty()) return;
   const TBitmap& src = *Source.FTarget;
-  const std::int32_t dw = DestRect.Width(), dh = DestRect.Height();
+  const std::int64_t dw = DestRect.Width(), dh = DestRect.Height();
   const std::int64_t sw = SourceRect.Width(), sh = SourceRect.Height();
+  const std::int32_t vw = visible.Width(), vh = visible.Height();
   // Read first: source and destination may be the same bitmap.
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(dw) * dh * 4);
-  std::vector<std::uint8_t> valid(static_cast<std::size_t>(dw) * dh);
-  for (std::int32_t y = 0; y < dh; ++y)
-    for (std::int32_t x = 0; x < dw; ++x) {
-      const std::int64_t sx = SourceRect.Left + x * sw / dw + Source.FOrigin.X;
-      const std::int64_t sy = SourceRect.Top + y * sh / dh + Source.FOrigin.Y;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(vw) * vh * 4);
+  std::vector<std::uint8_t> valid(static_cast<std::size_t>(vw) * vh);
+  for (std::int32_t y = 0; y < vh; ++y)
+    for (std::int32_t x = 0; x < vw; ++x) {
+      const std::int64_t dx = static_cast<std::int64_t>(visible.Left) - DestRect.Left + x;
+      const std::int64_t dy = static_cast<std::int64_t>(visible.Top) - DestRect.Top + y;
+      const std::int64_t sx = SourceRect.Left + dx * sw / dw + Source.FOrigin.X;
+      const std::int64_t sy = SourceRect.Top + dy * sh / dh + Source.FOrigin.Y;
       if (sx < Source.FClip.Left || sx >= Source.FClip.Right || sy < Source.FClip.Top ||
           sy >= Source.FClip.Bottom)
         continue;
-      const std::size_t i = static_cast<std::size_t>(y) * dw + x;
+      const std::size_t i = static_cast<std::size_t>(y) * vw + x;
       std::memcpy(&pixels[i * 4],
                   &src.Data()[(static_cast<std::size_t>(sy) * src.Width() + sx) * 4], 4);
       valid[i] = 1;
     }
-  for (std::int32_t y = 0; y < dh; ++y)
-    for (std::int32_t x = 0; x < dw; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * dw + x;
+  for (std::int32_t y = 0; y < vh; ++y)
+    for (std::int32_t x = 0; x < vw; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * vw + x;
       if (!valid[i]) continue;
-      const std::int64_t tx = static_cast<std::int64_t>(DestRect.Left) + x + FOrigin.X;
-      const std::int64_t ty = static_cast<std::int64_t>(DestRect.Top) + y + FOrigin.Y;
-      if (tx < FClip.Left || tx >= FClip.Right || ty < FClip.Top || ty >= FClip.Bottom) continue;
+      const std::int64_t tx = static_cast<std::int64_t>(visible.Left) + x + FOrigin.X;
+      const std::int64_t ty = static_cast<std::int64_t>(visible.Top) + y + FOrigin.Y;
       std::memcpy(&FTarget->Data()[(static_cast<std::size_t>(ty) * FTarget->Width() + tx) * 4],
                   &pixels[i * 4], 4);
     }
@@ -640,6 +647,7 @@ void Frame3D(TCanvas& Canvas, TRect& Rect, TColor TopColor, TColor BottomColor,
              std::int32_t Width) {
   // The pixels of two polylines per ring, each line leaving out its last point: top and left
   // first, then right and bottom, which take the two corners they share with them.
+  const TRect clip = Canvas.ClipRect();
   for (std::int32_t ring = 0; ring < Width; ++ring) {
     const std::int32_t l = Rect.Left, t = Rect.Top, r = Rect.Right - 1, b = Rect.Bottom - 1;
     if (r < l || b < t) {
@@ -647,10 +655,13 @@ void Frame3D(TCanvas& Canvas, TRect& Rect, TColor TopColor, TColor BottomColor,
       InflateRect(Rect, ring - Width, ring - Width);
       break;
     }
-    for (std::int32_t y = t; y < b; ++y) Canvas.SetPixel(l, y, TopColor);
-    for (std::int32_t x = l; x < r; ++x) Canvas.SetPixel(x, t, TopColor);
-    for (std::int32_t y = t; y <= b; ++y) Canvas.SetPixel(r, y, BottomColor);
-    for (std::int32_t x = l; x <= r; ++x) Canvas.SetPixel(x, b, BottomColor);
+    // Each side only where the canvas can show it.
+    const std::int32_t y0 = std::max(t, clip.Top), y1 = std::min(b, clip.Bottom - 1);
+    const std::int32_t x0 = std::max(l, clip.Left), x1 = std::min(r, clip.Right - 1);
+    for (std::int32_t y = y0; y < std::min(b, y1 + 1); ++y) Canvas.SetPixel(l, y, TopColor);
+    for (std::int32_t x = x0; x < std::min(r, x1 + 1); ++x) Canvas.SetPixel(x, t, TopColor);
+    for (std::int32_t y = y0; y <= y1; ++y) Canvas.SetPixel(r, y, BottomColor);
+    for (std::int32_t x = x0; x <= x1; ++x) Canvas.SetPixel(x, b, BottomColor);
     InflateRect(Rect, -1, -1);
   }
 }

@@ -135,7 +135,17 @@ void TLED::SetLEDInterval(TInterval Value) {
   Value = std::max(Value, 0);
   if (Value == FLEDInterval) return;
   FLEDInterval = Value;
-  if (Value == 0) {
+  // A form file's value starts the timer only once the whole file is read.
+  if (!Loading()) UpdateTimer();
+}
+
+void TLED::Loaded() {
+  TCustomControl::Loaded();
+  UpdateTimer();
+}
+
+void TLED::UpdateTimer() {
+  if (FLEDInterval == 0) {
     FTimer.reset();
     return;
   }
@@ -143,7 +153,7 @@ void TLED::SetLEDInterval(TInterval Value) {
     FTimer = std::make_unique<TTimer>();
     FTimer->OnTimer = [this](TObject*) { Toggle(); };
   }
-  FTimer->SetInterval(static_cast<std::uint32_t>(Value));
+  FTimer->SetInterval(static_cast<std::uint32_t>(FLEDInterval));
 }
 
 void TLED::Toggle() {
@@ -172,7 +182,7 @@ void TLED::DrawBevels(TCanvas& Target) const {
 void TLED::Paint() {
   if (Creating()) return;
   // Drawn off screen over a copy of what is there, then copied back in one go.
-  TBitmap image(Width(), Height());
+  TBitmap image(Surface().Width(), Surface().Height());
   TCanvas& canvas = image.Canvas();
   canvas.CopyRect(ClientRect(), Canvas(), ClientRect());
 

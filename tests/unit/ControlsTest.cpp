@@ -117,6 +117,26 @@ TEST_F(ControlsTest, InvalidateCoalescesAndComposesChildren) {
   EXPECT_EQ(child->Paints, childPaints);
 }
 
+TEST_F(ControlsTest, OutsizedBoundsAreClampedAndStayCheapToPaint) {
+  // Bounds can come from a form file, which is outside input.
+  Swatch parent(nullptr, clBlue);
+  parent.SetBounds(0, 0, 20, 20);
+  auto* child = new Swatch(&parent, clLime);
+  child->SetParent(&parent);
+  SetPropValue(*child, "Left", "2147483647");
+  SetPropValue(*child, "Width", "2147483647");
+  child->SetHeight(30);
+  SetPropValue(parent, "Height", "2000000000");
+  EXPECT_EQ(child->Left(), kMaxCoordinate);
+  EXPECT_EQ(child->Width(), kMaxCoordinate);
+  EXPECT_EQ(parent.Surface().Height(), kMaxSurfaceSide);
+  child->SetLeft(-1000);  // its surface covers the start, so the parent shows it
+  parent.RepaintAll();
+  TBitmap shot(20, 20);
+  parent.PaintTo(shot, 0, 0);
+  EXPECT_EQ(shot.Pixel(10, 10), clLime);
+}
+
 TEST(ControlProperties, PublishedBounds) {
   TControl c;
   SetPropValue(c, "Width", "15");

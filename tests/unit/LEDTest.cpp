@@ -6,6 +6,7 @@
 
 #include "Golden.h"
 #include "LoopFixture.h"
+#include "ravelin/framework/FormFile.h"
 
 namespace ravelin::test {
 namespace {
@@ -237,6 +238,20 @@ TEST_F(LEDTest, PublishedProperties) {
   EXPECT_THROW(SetPropValue(*led, "BevelWidth", "6"), EPropertyError);
   EXPECT_THROW(SetPropValue(*led, "LEDInterval", "-1"), EPropertyError);
   EXPECT_EQ(led->BevelWidth(), 5);
+  // From code, a value outside the range is taken as the nearest end.
+  led->SetBevelWidth(9);
+  EXPECT_EQ(led->BevelWidth(), 5);
+  led->SetLEDInterval(-20);
+  EXPECT_EQ(led->LEDInterval(), 0);
+}
+
+TEST_F(LEDTest, AFormFileStartsBlinkingOnceLoaded) {
+  std::vector<bool> states;
+  led->OnChange = [&](TObject*, bool IsOn) { states.push_back(IsOn); };
+  ReadComponentText("object LED1: TLED\n  LEDInterval = 250\n  LEDOn = True\nend\n", *led);
+  EXPECT_TRUE(led->Blinking());
+  loop.Advance(500ms);
+  EXPECT_EQ(states, (std::vector<bool>{false, true}));
 }
 
 }  // namespace

@@ -83,6 +83,11 @@ void BevelColors(TBevelCut Cut, TColor& TopColor, TColor& BottomColor);
 
 class TWinControl;
 
+// Bounds are kept within these, so that offsets summed over nested controls stay exact; a
+// control's surface holds at most kMaxSurfaceSide pixels each way (drawing beyond is clipped).
+inline constexpr std::int32_t kMaxCoordinate = 1 << 24;
+inline constexpr std::int32_t kMaxSurfaceSide = 8192;
+
 class TControl : public TComponent {
  public:
   explicit TControl(TComponent* AOwner = nullptr);

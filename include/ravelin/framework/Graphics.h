@@ -209,6 +209,8 @@ class TCanvas : public TObject {
 
   TColor Pixel(std::int32_t X, std::int32_t Y) const;
   void SetPixel(std::int32_t X, std::int32_t Y, TColor Color);
+  // What drawing can reach, in drawing coordinates.
+  TRect ClipRect() const;
 
   // The brush only, over [Left, Right) x [Top, Bottom).
   void FillRect(const TRect& R);
@@ -236,8 +238,6 @@ class TCanvas : public TObject {
  private:
   friend class TBitmap;
   void Plot(std::int32_t X, std::int32_t Y, std::uint32_t RGB);
-  // The clip rectangle in drawing coordinates.
-  TRect VisibleArea() const;
   // Paints the pixels of Box for which Inside(x, y) holds: a Pen.Width ring along the region's
   // border with the pen, the rest with the brush.
   template <class Inside>

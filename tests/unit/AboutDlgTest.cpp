@@ -1,0 +1,141 @@
+#include "ravelin/AboutDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "HeadlessScreen.h"
+#include "LoopFixture.h"
+#include "ravelin/AboutForm.h"
+#include "ravelin/framework/FormFile.h"
+
+namespace ravelin::test {
+namespace {
+
+// What the box showed: each control's caption and bounds by name, and the form's own.
+struct Seen {
+  std::string Caption;
+  TRect Bounds;
+  std::map<std::string, std::pair<std::string, TRect>> Controls;
+  bool HasPicture = false;
+};
+
+class AboutDlgTest : public LoopFixture {
+ protected:
+  AboutDlgTest() {
+    screen.Backend.OnShow = [this](TForm& Form, const TBitmap&) {
+      seen.Caption = Form.Caption();
+      seen.Bounds = Form.BoundsRect();
+      for (int i = 0; i < Form.ComponentCount(); ++i)
+        if (auto* c = dynamic_cast<TControl*>(Form.Components(i)))
+          seen.Controls[c->Name()] = {c->Caption(), c->BoundsRect()};
+      seen.HasPicture = static_cast<TAboutBox&>(Form).Image1->Picture.Graphic() != nullptr;
+    };
+  }
+
+  HeadlessScreen screen;
+  Seen seen;
+};
+
+TEST_F(AboutDlgTest, EmptyTextsShowTheLaidOutBoxAndEnterClosesIt) {
+  TAboutDlg dlg;
+  const int owned = Application().ComponentCount();
+  screen.Backend.PressKey(VK_RETURN);
+  dlg.Execute();
+  EXPECT_EQ(screen.Backend.LastResult(), mrOk);
+  EXPECT_EQ(Application().ComponentCount(), owned);  // the box is gone again
+
+  EXPECT_EQ(seen.Caption, "");
+  EXPECT_EQ(seen.Bounds, Rect(364, 293, 660, 475));  // 296 x 182, centred on 1024 x 768
+  using Entry = std::pair<std::string, TRect>;
+  const std::map<std::string, Entry> expected = {
+      {"Panel1", {"", Rect(8, 8, 289, 145)}},     {"ProductName", {"", Rect(64, 8, 132, 21)}},
+      {"Copyright", {"", Rect(64, 40, 108, 53)}}, {"Programmer", {"", Rect(64, 72, 123, 85)}},
+      {"Website", {"", Rect(64, 104, 108, 117)}}, {"Panel2", {"", Rect(8, 8, 58, 58)}},
+      {"Image1", {"", Rect(1, 1, 49, 49)}},       {"OKButton", {"OK", Rect(111, 152, 186, 177)}},
+  };
+  EXPECT_EQ(seen.Controls, expected);
+  EXPECT_FALSE(seen.HasPicture);
+}
+
+TEST_F(AboutDlgTest, TextsAndIconReplaceThePlaceholdersAndOkCloses) {
+  TAboutDlg dlg;
+  dlg.Title = "About Ravelin";
+  dlg.ProductName = "Ravelin 0.1";
+  dlg.CopyRight = "(c) 2026 'Kestrel'";
+  dlg.Programmer = "G4ABC";
+  dlg.WebSite = "https://example.org/ravelin";
+  {
+    TBitmap image(32, 32);
+    image.Canvas().Brush.Color = clLime;
+    image.Canvas().FillRect(Rect(0, 0, 32, 32));
+    TIcon icon;
+    icon.SetImage(image);
+    dlg.SetIcon(&icon);
+  }  // the caller's icon goes; the component keeps its copy
+  ASSERT_EQ(dlg.Icon()->Width(), 32);
+
+  screen.Backend.ClickControl("OKButton");
+  dlg.Execute();
+  EXPECT_EQ(screen.Backend.LastResult(), mrOk);
+  EXPECT_EQ(seen.Caption, "About Ravelin");
+  EXPECT_EQ(seen.Controls["ProductName"].first, "Ravelin 0.1");
+  EXPECT_EQ(seen.Controls["Copyright"].first, "(c) 2026 'Kestrel'");
+  EXPECT_EQ(seen.Controls["Programmer"].first, "G4ABC");
+  EXPECT_EQ(seen.Controls["Website"].first, "https://example.org/ravelin");
+  // The icon sits centred in the image: Panel1 + Panel2 + Image1 = (17, 17), then 8 in.
+  const TBitmap& shot = screen.Backend.LastShot();
+  EXPECT_EQ(shot.Pixel(25, 25), clLime);
+  EXPECT_EQ(shot.Pixel(56, 56), clLime);
+  EXPECT_NE(shot.Pixel(24, 24), clLime);
+  EXPECT_NE(shot.Pixel(57, 57), clLime);
+
+  dlg.SetIcon(nullptr);
+  EXPECT_TRUE(dlg.Icon()->Empty());
+}
+
+// Showing fails at once.
+class BrokenScreen : public TWindowBackend {
+ public:
+  TPoint ScreenSize() const override { return {640, 480}; }
+  void RunModal(TForm&) override { throw std::runtime_error("no display"); }
+};
+
+TEST_F(AboutDlgTest, TheBoxIsFreedWhenShowingFails) {
+  BrokenScreen broken;
+  TWindowBackend* previous = SetWindowBackend(&broken);
+  TAboutDlg dlg;
+  const int owned = Application().ComponentCount();
+  EXPECT_THROW(dlg.Execute(), std::runtime_error);
+  EXPECT_EQ(Application().ComponentCount(), owned);
+  SetWindowBackend(previous);
+}
+
+TEST_F(AboutDlgTest, PropertiesGoToAFormFileAndBack) {
+  TAboutDlg dlg;
+  dlg.SetName("AboutDlg1");
+  dlg.Title = "T";
+  dlg.WebSite = "w";
+  TBitmap image(2, 2);
+  image.SetPixel(1, 1, clRed, 200);
+  TIcon icon;
+  icon.SetImage(image);
+  dlg.SetIcon(&icon);
+  EXPECT_EQ(PropertyNames(dlg), (std::vector<std::string>{"Title", "ProductName", "CopyRight",
+                                                          "Programmer", "WebSite", "Icon"}));
+
+  const std::string text = WriteComponentText(dlg);
+  TAboutDlg back;
+  ReadComponentText(text, back);
+  EXPECT_EQ(back.Title, "T");
+  EXPECT_EQ(back.WebSite, "w");
+  EXPECT_EQ(back.Icon()->Image(), image);
+  // Bytes that are no image are refused like any other bad value.
+  EXPECT_THROW(SetPropValue(back, "Icon", "0102"), EPropertyError);
+  EXPECT_EQ(back.Icon()->Image(), image);
+  SetPropValue(back, "Icon", "");
+  EXPECT_TRUE(back.Icon()->Empty());
+}
+
+}  // namespace
+}  // namespace ravelin::test
