@@ -31,7 +31,8 @@ std::size_t ExpectedFrames(std::string_view stream, std::vector<Frame>& out) {
   while (stream.size() - pos >= AGW_HEADER_SIZE) {
     const AGWCB cb = DecodeAGWHeader(stream.substr(pos, AGW_HEADER_SIZE));
     if (stream.size() - pos - AGW_HEADER_SIZE < cb.DataLen) break;
-    out.push_back({cb.Port + 1u, cb.PID, cb.DataKind, UpCaseStr(cb.From), UpCaseStr(cb.To),
+    out.push_back({static_cast<std::uint8_t>(cb.Port + 1), cb.PID, cb.DataKind, UpCaseStr(cb.From),
+                   UpCaseStr(cb.To),
                    std::string(stream.substr(pos + AGW_HEADER_SIZE, cb.DataLen))});
     pos += AGW_HEADER_SIZE + cb.DataLen;
   }
