@@ -440,6 +440,15 @@ TEST_F(StationTest, UnprotoSendsOneFrameAndWaitsUntilTheEngineHasIt) {
   EXPECT_TRUE(LeftTheEngine());
 }
 
+TEST_F(StationTest, RadioPortMustBeOneTheEngineHas) {
+  const Result r = Run({"unproto", "N0CALL", "CQ", "--radio-port", "3", "hi"});
+  EXPECT_EQ(r.Status, kExitUsage);
+  EXPECT_EQ(r.Err, "ravelin: --radio-port 3: the engine at 127.0.0.1:" +
+                       std::to_string(engine.Port()) + " has 2 ports\n");
+  EXPECT_TRUE(engine.ReceivedOfKind('M').empty());
+  EXPECT_TRUE(LeftTheEngine());
+}
+
 TEST_F(StationTest, LogFileHoldsTheComponentsAndTheLinksLines) {
   test::TempDir dir;
   const std::string log = (dir.Path() / "station.log").string();
