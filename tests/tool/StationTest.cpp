@@ -556,6 +556,24 @@ TEST_F(StationTest, TemplateIsAFormFileTheStationReadsBack) {
       << r.Out;
 }
 
+TEST_F(StationTest, StationFromAFormBeaconsAndPrintsItsEvents) {
+  test::TempDir dir;
+  const std::string file = (dir.Path() / "beacon.form").string();
+  std::ofstream(file) << "object Beacon1: TAGWAPI\n  CallSign = 'N0CALL'\n  Beacon = True\n"
+                         "  BeaconText = 'on the air'#13\nend\n";
+  int beacons = 0;
+  Script([&](ScriptedEngine&, const EngineFrame& f) {
+    if (f.Kind == 'M' && ++beacons == 2) InterruptSoon();
+  });
+  const Result r = Run({"station", file});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err;
+  EXPECT_EQ(r.Out,
+            "12:00:00 beacon [2] N0CALL>ID: on the air\\r\n"
+            "12:00:00 beacon [1] N0CALL>ID: on the air\\r\n");
+  EXPECT_EQ(beacons, 2);
+  EXPECT_NE(r.Err.find("*** station N0CALL on the engine at 127.0.0.1:"), std::string::npos);
+}
+
 TEST_F(StationTest, BadFormFileNamesTheLine) {
   test::TempDir dir;
   const std::string file = (dir.Path() / "bad.form").string();
