@@ -277,7 +277,11 @@ bool TL2::Drain() {
   // A loop rather than the recursion of "store the rest": a read may hold thousands of frames. A
   // handler may close or reopen the link; the receive state is then reset and the loop goes on
   // with what the new connection has brought, if anything.
-  const auto alive = FLifetime.Watch();
+  std::shared_ptr<const bool> alive;  // taken once a frame is complete: most reads complete none
+  const auto decode = [&] {
+    if (!alive) alive = FLifetime.Watch();
+    return DecodeTaken(alive);
+  };
   for (;;) {
     if (!FPending) {
       if (FBuffer.size() - FBufferPos < AGW_HEADER_SIZE) return true;
@@ -292,7 +296,7 @@ bool TL2::Drain() {
       FRxTo = cb.To;
       FRxLen = static_cast<std::int32_t>(cb.DataLen);
       if (FRxLen == 0) {
-        if (!DecodeTaken(alive)) return true;
+        if (!decode()) return true;
         continue;
       }
       FPending = true;
@@ -302,7 +306,7 @@ bool TL2::Drain() {
     FFrameData.assign(FBuffer, FBufferPos, need);
     FBufferPos += need;
     FPending = false;
-    if (!DecodeTaken(alive)) return true;
+    if (!decode()) return true;
   }
 }
 
