@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -168,5 +169,12 @@ int main(int argc, char** argv) {
   Write(root / "formfile", "led", WriteComponentText(led));
   Write(root / "formfile", "strings",
         "object About1: TAboutDlg\n  Title = 'Ravelin'#13#10'station' +\n    ' ''73'''\nend\n");
+
+  // FacadeFuzz takes a byte of switches (all on here) before what StoreFuzz reads.
+  for (const auto& entry : std::filesystem::directory_iterator(root / "store")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Write(root / "facade", entry.path().filename().string(), "\x1f" + bytes);
+  }
   return 0;
 }

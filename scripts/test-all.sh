@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite, in three builds:
-#   main  warnings as errors; unit, integration, station tool and the tests against real Dire
-#         Wolf engines; then the quick start, whose transcript is printed
+#   main  warnings as errors; unit, integration, station tool, soak and the tests against real
+#         Dire Wolf engines; then the quick start, whose transcript is printed
 #   asan  AddressSanitizer + UndefinedBehaviorSanitizer, stopping at the first report; the tests
 #         that need no outside engine (unit, integration, tool; just those targets are built)
 #   fuzz  with clang: each fuzz target replays its seed corpus and tries a fixed number of new
@@ -97,7 +97,7 @@ for stage in $stages; do
       export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
       targets="ravelin_selfcontained_tests" run asan "$base-asan" "-L ^(unit|integration|tool)$" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON -DRAVELIN_SANITIZE=ON \
-        -DRAVELIN_BENCH=OFF -DRAVELIN_EXAMPLES=OFF
+        -DRAVELIN_BENCH=OFF -DRAVELIN_TOOLS=ON -DRAVELIN_EXAMPLES=OFF
       ;;
     fuzz)
       if ! command -v clang++ >/dev/null; then
