@@ -128,7 +128,8 @@ begin_start() {
     echo "$PROG: stopping what an earlier start left running in $DIR" >&2
     stop_all >/dev/null
   fi
-  rm -f "$DIR/ports"
+  # Configurations, pipes and logs of earlier starts: each start may pick other ports.
+  rm -rf "$DIR/ports" "$DIR"/engine-* "$DIR"/relay-* "$DIR"/home-*
 }
 
 find_direwolf() {

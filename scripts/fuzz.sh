@@ -9,7 +9,7 @@ seconds="${1:-300}"
 shift || true
 build="${RAVELIN_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRAVELIN_FUZZ=ON -DRAVELIN_TESTS=OFF -DRAVELIN_BENCH=OFF -DRAVELIN_TOOLS=OFF >/dev/null
+  -DRAVELIN_FUZZ=ON -DRAVELIN_TESTS=OFF -DRAVELIN_BENCH=OFF -DRAVELIN_TOOLS=OFF -DRAVELIN_EXAMPLES=OFF >/dev/null
 cmake --build "$build" -j "${RAVELIN_JOBS:-4}"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

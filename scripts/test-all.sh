@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The whole test suite, in three builds:
-#   main  warnings as errors; unit, integration and the tests against real Dire Wolf engines
-#   asan  AddressSanitizer + UndefinedBehaviorSanitizer, stopping at the first report; the unit and
-#         integration tests only (just those targets are built)
+#   main  warnings as errors; unit, integration, station tool and the tests against real Dire
+#         Wolf engines; then the quick start, whose transcript is printed
+#   asan  AddressSanitizer + UndefinedBehaviorSanitizer, stopping at the first report; the tests
+#         that need no outside engine (unit, integration, tool; just those targets are built)
 #   fuzz  with clang: each fuzz target replays its seed corpus and tries a fixed number of new
 #         inputs (skipped when clang++ is missing)
 # Prints each build's failures and its runner line, then one closing line over all of them, and
-# exits non-zero on any failure. RAVELIN_STAGES picks builds (default "main asan fuzz").
+# exits non-zero on any failure. RAVELIN_STAGES picks builds (default "main asan fuzz"; "valgrind"
+# adds the memcheck run of scripts/valgrind.sh).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" || exit 1
@@ -56,6 +58,20 @@ run() {
   count "$dir/ctest.log"
 }
 
+# The quick start counts as one test; it reuses the main build.
+quickstart() {
+  local dir="$1"
+  echo "== quickstart"
+  if RAVELIN_BUILD_DIR="$dir" RAVELIN_JOBS="$jobs" "$root/scripts/quickstart.sh" >"$dir/quickstart.log" 2>&1; then
+    sed -n '/^=== /,$p' "$dir/quickstart.log"
+    passed=$((passed + 1))
+  else
+    tail -n 60 "$dir/quickstart.log"
+    echo "quickstart: failed"
+    failed=$((failed + 1))
+  fi
+}
+
 # The real-engine tests start and stop their engines as CTest fixtures; should ctest itself be cut
 # short, whatever those fixtures recorded is stopped here, by pid.
 # shellcheck disable=SC2317  # called by the trap
@@ -73,14 +89,15 @@ for stage in $stages; do
   case "$stage" in
     main)
       targets="" run main "$base" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON
+      [ -x "$base/tools/ravelin" ] && quickstart "$base"
       ;;
     asan)
       # halt_on_error: the first report fails the test instead of scrolling past.
       export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:strict_string_checks=1"
       export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-      targets="ravelin_selfcontained_tests" run asan "$base-asan" "-L ^(unit|integration)$" \
+      targets="ravelin_selfcontained_tests" run asan "$base-asan" "-L ^(unit|integration|tool)$" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON -DRAVELIN_SANITIZE=ON \
-        -DRAVELIN_BENCH=OFF -DRAVELIN_TOOLS=OFF
+        -DRAVELIN_BENCH=OFF -DRAVELIN_EXAMPLES=OFF
       ;;
     fuzz)
       if ! command -v clang++ >/dev/null; then
@@ -90,7 +107,18 @@ for stage in $stages; do
       fi
       targets="" CC=clang CXX=clang++ run fuzz "$base-fuzz" "-L ^fuzz$" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON -DRAVELIN_FUZZ=ON \
-        -DRAVELIN_TESTS=OFF -DRAVELIN_BENCH=OFF -DRAVELIN_TOOLS=OFF
+        -DRAVELIN_TESTS=OFF -DRAVELIN_BENCH=OFF -DRAVELIN_TOOLS=OFF -DRAVELIN_EXAMPLES=OFF
+      ;;
+    valgrind)
+      echo "== valgrind"
+      "$root/scripts/valgrind.sh" | tee "$base-valgrind.log" | tail -n 40
+      line="$(grep -E '^valgrind: [0-9]+ passed, [0-9]+ failed$' "$base-valgrind.log")"
+      if [ -z "$line" ]; then
+        failed=$((failed + 1))
+      else
+        passed=$((passed + $(sed -E 's/.* ([0-9]+) passed.*/\1/' <<<"$line")))
+        failed=$((failed + $(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")))
+      fi
       ;;
     *)
       echo "unknown stage $stage"

@@ -258,9 +258,11 @@ void TL2::DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKin
   MonitorFields h;
   h.Parse(*this, szData);
   const auto masked = [&](char letter) { return FMonitor.find(letter) != std::string::npos; };
+  // Engines that leave the header's PID at 0 (Dire Wolf) still name it in the monitor text.
+  const auto pid = bPid != 0 ? bPid : static_cast<std::uint8_t>(CalcHex(h.Pid));
   // Each returns false when a handler destroyed the link.
   const auto monitor = [&] {
-    FireEvent(OnMonitor, this, dwPort, szFrom, szTo, bPid, szData);
+    FireEvent(OnMonitor, this, dwPort, szFrom, szTo, pid, szData);
     return *alive;
   };
   const auto iframe = [&] {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "LinkEvents.h"
 #include "LoopFixture.h"
 #include "ravelin/AGWL2.h"
 
@@ -17,18 +18,39 @@ struct RealEngine {
   std::string Call;  // the engine's own callsign
 };
 
+// A link with every event recorded (see LinkEvents.h for the lines).
+struct RecordedLink {
+  RecordedLink() { RecordLinkEvents(link, events); }
+  RecordedLink(const RecordedLink&) = delete;
+  RecordedLink& operator=(const RecordedLink&) = delete;
+
+  // The recorded lines of the events called name, in order.
+  std::vector<std::string> Named(const std::string& name) const;
+  bool Has(const std::string& name) const { return !Named(name).empty(); }
+  // The arguments of the first event called name, split at commas into at most count pieces
+  // (the last one keeps its commas); empty when there was none.
+  std::vector<std::string> Args(const std::string& name, std::size_t count) const;
+  // Every line, one a line, for failure messages.
+  std::string Trail() const;
+
+  TL2 link;
+  std::vector<std::string> events;
+};
+
 class RealEngineFixture : public LoopFixture {
  protected:
   RealEngineFixture() : LoopFixture(EventLoop::ClockMode::Real) {}
 
-  // Reads the engines; fails the test when fewer than count were started.
+  // Reads the engines; fails the test when fewer than EnginesNeeded() were started.
   void SetUp() override;
   virtual std::size_t EnginesNeeded() const { return 1; }
 
-  // Points link at engine under callsign call, connects, and waits until the connection is up.
+  // Points link at engine under callsign call, connects, and waits for the engine's answer to the
+  // version request the link sends on connecting.
   void Open(TL2& link, const RealEngine& engine, const std::string& call);
 
   std::vector<RealEngine> engines;
+  std::string dir;  // where the engines' configurations and logs are
 };
 
 }  // namespace ravelin::test

@@ -5,7 +5,9 @@
 //   RegisterComponents("Kestrel", {"TAGWAPI"});
 //   TComponent* api = CreateComponent("TAGWAPI", form);   // owned by form
 //
-// Class names compare without regard to ASCII case. Single-threaded, like everything else.
+// Class names compare without regard to ASCII case. Registration is an explicit call (the package's
+// registration routine), never a side effect of start-up code, which a static link could drop.
+// Single-threaded, like everything else.
 #pragma once
 
 #include <concepts>

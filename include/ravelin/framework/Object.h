@@ -54,6 +54,7 @@ class TComponent : public TObject {
   TComponent* Components(int Index) const {
     return FComponents.at(static_cast<std::size_t>(Index));
   }
+  // The owned component of that name, ignoring ASCII case; null for none or for "".
   TComponent* FindComponent(const std::string& AName) const;
 
   // True while the form reader assigns properties from a file. Write methods that would open a

@@ -1,0 +1,309 @@
+// TAGWAPI: the component an application drops on a form to talk to a packet engine. It owns one
+// engine link, one beacon and one digipeater, holds the station's settings as published
+// properties, forwards the link's events to its own, offers pass-through requests, and keeps the
+// AX.25 channel table (numbered connected sessions).
+//
+// Active turns True only when the engine has answered the version request, and False when the link
+// reports that it is down (or, for a connection already lost to a socket error, when False is
+// written); between writing Active := True and that answer every request is refused.
+//
+// Any event handler but OnDebug may destroy the component.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ravelin/DiagLog.h"
+#include "ravelin/framework/Controls.h"
+#include "ravelin/framework/Events.h"
+
+namespace ravelin {
+
+class TL2;
+class TL2Beacon;
+class TL2Digi;
+class TClassInfo;
+class TTimer;
+
+// One AX.25 channel. Status: 0 new (only while a block is being set up), 1 connecting, 4 connected.
+struct LinkCB {
+  std::int32_t Port = 0;
+  std::string MyCall;
+  std::string HisCall;
+  std::string Reserved;
+  std::int32_t Status = 0;
+  std::int32_t ChannelId = 0;
+  std::int32_t Reserved1 = 0;
+  std::int32_t Reserved2 = 0;
+  std::unique_ptr<LinkCB> Next;
+
+  ~LinkCB();  // frees the rest of the list without recursion
+};
+
+class TAGWAPI : public TWinControl {
+ public:
+  // Published event types; unlike the link's they carry no sender.
+  using TOnDebug = std::function<void(const std::string& LogStr)>;
+  using TOnConnect = std::function<void(std::int32_t dwPort, const std::string& szFrom,
+                                        const std::string& szTo, const std::string& szData)>;
+  using TOnDisconnect = TOnConnect;
+  using TOnRetryOut = TOnConnect;
+  using TOnData =
+      std::function<void(std::int32_t dwPort, const std::string& szFrom, const std::string& szTo,
+                         std::int32_t bPid, const std::string& szData)>;
+  using TOnUnProto = TOnData;
+  using TOnMonitor = TOnData;
+  using TOnRaw = std::function<void(std::int32_t dwPort, const std::string& szData)>;
+  using TOnMonitorData = std::function<void(
+      std::int32_t iPort, const std::string& szFrom, const std::string& szTo,
+      const std::string& szVia, const std::string& szType, const std::string& szPid,
+      std::int32_t iNR, std::int32_t iNS, const std::string& szInfo)>;
+  using TOnPort = std::function<void()>;
+  using TOnAGWError = std::function<void()>;
+  using TOnRead = std::function<void(std::int32_t dwPort, std::int32_t bPid,
+                                     const std::string& szDataKind, const std::string& szFrom,
+                                     const std::string& szTo, const std::string& szData)>;
+  using TOnRawDecode =
+      std::function<void(std::int32_t dwPort, const std::string& szFrom, const std::string& szTo,
+                         const std::string& szVIA, const std::string& szType, std::int32_t bNR,
+                         std::int32_t bNS, bool fPF, std::int32_t bPid, const std::string& szInfo)>;
+  using TOnBeacon =
+      std::function<void(std::int32_t dwPort, const std::string& szFrom, const std::string& szTo,
+                         const std::string& szVia, const std::string& szMessage)>;
+  using TOnDigi =
+      std::function<void(std::int32_t dwPort, const std::string& szFrom, const std::string& szTo,
+                         const std::string& szDigiCall, const std::string& szData)>;
+  using TOnAGWReady = std::function<void(bool fReady)>;
+  using TOnRegister = std::function<void(const std::string& szCall, bool fFlags)>;
+  using TOnAX25Connect = std::function<void(std::int32_t iChannelId)>;
+  using TOnAX25Disconnect = TOnAX25Connect;
+  using TOnAX25Receive = std::function<void(std::int32_t iChannelId, const std::string& szData)>;
+
+  explicit TAGWAPI(TComponent* AOwner = nullptr);
+  ~TAGWAPI() override;
+
+  std::string ClassName() const override { return "TAGWAPI"; }
+  static const TClassInfo& StaticClassInfo();
+  const TClassInfo* ClassInfo() const override;
+
+  // ---- published properties, in declaration order ---------------------------------------------
+  std::string Log;
+  bool Debug() const { return FDebug; }
+  void SetDebug(bool Value);
+  std::int32_t Trace = 1;
+  std::int32_t Port = 8000;
+  std::string Address = "127.0.0.1";
+  const std::string& CallSign() const { return FCallSignText; }
+  void SetCallSign(const std::string& Value);
+  bool Kiss() const { return FKiss; }
+  void SetKiss(bool Value);
+  bool Monitor() const { return FMonitor; }
+  void SetMonitor(bool Value);
+  bool Poll() const { return FPoll; }
+  void SetPoll(bool Value);
+  bool Register() const { return FRegister; }
+  void SetRegister(bool Value);
+  const std::string& MonitorMask() const { return FMonitorMask; }
+  void SetMonitorMask(const std::string& Value);
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  // Socket errors still allowed before OnError; each allowed one re-opens the link after a pause
+  // (1 s, doubling up to 8 s). Activation and every answer of the engine set it back to 8.
+  static constexpr std::uint8_t kRetries = 8;
+  std::uint8_t Retry = kRetries;
+  bool LoopBack() const { return FLoopBack; }
+  std::int32_t LoopBackPort() const { return FLoopBackPort; }
+  std::int32_t PortMax() const { return FPortMax; }
+  bool Beacon = false;
+  std::string BeaconText = "*** Beacon ***";
+  std::string BeaconId = "ID";
+  const std::string& BeaconCall() const { return FBeaconCall; }
+  void SetBeaconCall(const std::string& Value);
+  std::int32_t BeaconEvery() const { return FBeaconEvery; }
+  void SetBeacon(std::int32_t Value);
+  std::int32_t BeaconPid = 240;
+  bool BeaconAuto = true;
+  bool Digi = false;
+  const std::string& DigiCall() const { return FDigiCall; }
+  void SetDigiCall(const std::string& Value);
+  bool DigiAuto = true;
+  std::string AGWAPIVersion() const { return FGetVersion(); }
+  std::string FGetVersion() const;
+  void FSetVersion(const std::string& Value);
+  const std::string& AGWVersion() const { return FAGWVersion; }
+  void SetAGWVersion(const std::string& Value);
+  bool AX25() const { return FAX25; }
+  void SetAX25(bool Value);
+
+  // Sets BeaconId with the checks of a setter (the property itself writes the field directly).
+  void SetBeaconId(const std::string& Value);
+
+  // ---- published events, in declaration order
+  // ----------------------------------------------------
+  TOnDebug OnDebug;
+  TOnConnect OnConnect;
+  TOnDisconnect OnDisconnect;
+  TOnData OnData;
+  TOnRaw OnRaw;
+  TOnUnProto OnUnproto;
+  TOnMonitor OnMonitor;
+  TOnMonitorData OnMonitorData;
+  TOnRetryOut OnRetryOut;
+  TOnPort OnPort;
+  TOnRead OnRead;
+  TOnRawDecode OnRawDecode;
+  TOnBeacon OnBeacon;
+  TOnDigi OnDigi;
+  TOnAGWError OnError;
+  TOnAGWReady OnReady;
+  TOnRegister OnRegister;
+  TOnAX25Connect OnAX25Connect;
+  TOnAX25Disconnect OnAX25Disconnect;
+  TOnAX25Receive OnAX25Receive;
+
+  // ---- diagnostic log
+  // ------------------------------------------------------------------------------
+  bool LogEnabled(std::uint8_t Level) const { return FDebug && Level <= Trace; }
+  void PutLog(std::uint8_t Level, const std::string& Text);
+  void DumpHex(std::uint8_t Level, const std::string& Data);
+
+  // ---- handlers on the link's events
+  // ---------------------------------------------------------------
+  void OnConnectExt(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                    const std::string& szTo, const std::string& szMessage);
+  void OnDisconnectExt(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                       const std::string& szTo, const std::string& szMessage);
+  void OnDataExt(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                 const std::string& szTo, std::uint8_t bPid, const std::string& szData);
+  void OnUnProtoExt(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                    const std::string& szTo, std::uint8_t bPid, const std::string& szData);
+  void OnMonitorExt(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                    const std::string& szTo, std::uint8_t bPid, const std::string& szText);
+  void OnKissExt(TObject* Sender, std::uint32_t dwPort, const std::string& szData);
+  void OnRegisterExt(TObject* Sender, const std::string& szCall, const std::string& szRegister);
+  void OnAGWUp(TObject* Sender);
+  void OnAGWDown(TObject* Sender);
+  void OnAGWError(TObject* Sender);
+  void OnPortExt(TObject* Sender, std::uint32_t dwPort, std::uint32_t dwFrames);
+  void OnVersionExt(TObject* Sender, std::uint32_t dwHigh, std::uint32_t dwLow);
+  void OnAGWRead(TObject* Sender, std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
+                 const std::string& szFrom, const std::string& szTo, const std::string& szData);
+
+  // ---- requests
+  // ---------------------------------------------------------------------------------------
+  bool Connect(std::int32_t Port, const std::string& From, const std::string& To,
+               const std::string& Via, std::int32_t Pid);
+  bool Disconnect(std::int32_t Port, const std::string& From, const std::string& To);
+  bool SendData(std::int32_t Port, std::int32_t Pid, const std::string& From, const std::string& To,
+                const std::string& Data);
+  bool SendUnproto(std::int32_t Port, std::int32_t Pid, const std::string& From,
+                   const std::string& To, const std::string& Via, const std::string& Data);
+  bool SendRaw(std::int32_t Port, const std::string& Data);
+  bool AGWRegister(const std::string& Call);
+  bool AGWUnRegister(const std::string& Call);
+  bool AGWWrite(std::int32_t Port, std::int32_t Pid, const std::string& DataKind,
+                const std::string& From, const std::string& To, const std::string& Data);
+  bool GetPortInfo(std::int32_t Port, std::string& Name, std::int32_t& OnAirBaud,
+                   std::int32_t& TrafficLevel, std::int32_t& TxDelay, std::int32_t& TxTail,
+                   std::int32_t& Persist, std::int32_t& SlotTime, std::int32_t& MaxFrame,
+                   std::int32_t& AX25Channel, std::int32_t& HowManyBytes, std::int32_t& Frames);
+  std::string GetHeardInfo(std::int32_t Port, std::int32_t Pos);
+  std::string XCallSign(const std::string& Call);
+  std::string FCallSign(const std::string& Field);
+  void APIDummy() {}
+
+  // ---- AX.25 link manager
+  // --------------------------------------------------------------------------
+  bool AX25Open();
+  bool AX25Close();
+  bool AX25Info(std::int32_t ChannelId, std::int32_t& Port, std::string& MyCall,
+                std::string& HisCall, std::string& Reserved, std::int32_t& Status,
+                std::int32_t& Reserved1, std::int32_t& Reserved2);
+  std::int32_t AX25Connect(std::int32_t Port, const std::string& From, const std::string& To,
+                           const std::string& Via);
+  bool AX25Disconnect(std::int32_t ChannelId);
+  bool AX25Send(std::int32_t ChannelId, const std::string& Data);
+  void AX25Conn(std::int32_t Port, const std::string& From, const std::string& To);
+  void AX25Get(std::int32_t Port, const std::string& From, const std::string& To,
+               const std::string& Data);
+  void AX25Disc(std::int32_t Port, const std::string& From, const std::string& To);
+  LinkCB* Isrt(std::int32_t Port, const std::string& From, const std::string& To);
+  LinkCB* Dlte(LinkCB* Block);
+  // Head of the channel list, to look at.
+  const LinkCB* LinkHead() const { return FLinkHead.get(); }
+
+  // ---- beacon and digipeater wiring
+  // ------------------------------------------------------------------
+  void BeaconPost(std::int32_t Port, const std::string& From, const std::string& To,
+                  const std::string& Via, const std::string& Text);
+  void OnBeaconExt(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                   const std::string& szTo, const std::string& szVia, const std::string& szMessage);
+  void DigiPost(std::int32_t Port, const std::string& From, const std::string& To,
+                const std::string& Data);
+  void OnDigiExt(TObject* Sender, TL2* lpL2, std::uint32_t dwPort, const std::string& szFrom,
+                 const std::string& szTo, const std::string& szDigiId, const std::string& szData,
+                 std::uint32_t& dwErrorCode);
+
+  // The owned objects, for settings the component does not carry (their own trace, say).
+  TL2* L2() const { return FL2.get(); }
+  TL2Beacon* L2Beacon() const { return FL2Beacon.get(); }
+  TL2Digi* L2Digi() const { return FL2Digi.get(); }
+
+  // Form loading: an Active := True read from a form file takes effect here, once every other
+  // property has been assigned.
+  void Loaded() override;
+
+ private:
+  // Joins and writes a line only when it will be written.
+  template <class... Parts>
+  void LogLine(std::uint8_t Level, const Parts&... parts) {
+    if (LogEnabled(Level)) PutLog(Level, Concat(parts...));
+  }
+  void AttachLinkEvents();
+  // The Active and link checks of every request, refusals logged under Tag.
+  bool LinkReady(const char* Tag);
+  bool PortReady(const char* Tag, std::int32_t Port);
+  void ConfigureBeacon();
+  // Paced re-open after a socket error: the delay doubles from 1 s up to 8 s within one activation.
+  void ScheduleReopen();
+  void CancelReopen();
+  void LogChange(const char* Prefix, const std::string& Old, const std::string& New);
+  LinkCB* FindBlock(std::int32_t Port, const std::string& A, const std::string& B) const;
+  LinkCB* FindChannel(std::int32_t ChannelId) const;
+
+  bool FDebug = false;
+  std::string FCallSignText = "NOBODY-0";  // FCallSign names the address decoder
+  bool FKiss = false;
+  bool FMonitor = false;
+  bool FPoll = false;
+  bool FRegister = false;
+  std::string FMonitorMask = "IUSC";
+  bool FActive = false;
+  bool FLoopBack = false;
+  std::int32_t FLoopBackPort = 0;
+  std::int32_t FPortMax = 0;
+  std::string FBeaconCall = "NOBODY-0";
+  std::int32_t FBeaconEvery = 600000;
+  std::string FDigiCall = "NOBODY-1";
+  std::string FAGWVersion = "0.0";
+  bool FAX25 = false;
+
+  std::unique_ptr<TL2> FL2;
+  std::unique_ptr<TL2Beacon> FL2Beacon;
+  std::unique_ptr<TL2Digi> FL2Digi;
+  bool FPortInfo = false;
+  std::string FBeaconVia;
+  std::unique_ptr<LinkCB> FLinkHead;
+  std::int32_t FLastChannel = 0;
+  bool FActivateOnLoaded = false;
+  std::unique_ptr<TTimer> FReopenTimer;
+  std::uint32_t FReopens = 0;  // re-opens scheduled since the last activation
+  TLifetime FLifetime;         // declared last, so destroyed first
+};
+
+// Puts TAGWAPI on the palette page "Kestrel".
+void RegisterAGWAPI();
+
+}  // namespace ravelin

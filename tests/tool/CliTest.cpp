@@ -1,0 +1,159 @@
+#include "station/Cli.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "station/Callsign.h"
+#include "station/Converse.h"
+
+namespace ravelin::station {
+namespace {
+
+Options Parse(std::vector<std::string> args) {
+  return ParseCommandLine(args);
+}
+
+std::string UsageMessage(std::vector<std::string> args) {
+  try {
+    ParseCommandLine(args);
+  } catch (const UsageError& e) {
+    return e.what();
+  }
+  return "(accepted)";
+}
+
+TEST(StationCli, DefaultsAndCommonOptionsAnywhere) {
+  const Options o = Parse({"info"});
+  EXPECT_EQ(o.Command, "info");
+  EXPECT_EQ(o.Host, "127.0.0.1");
+  EXPECT_EQ(o.Port, 8000);
+  EXPECT_FALSE(o.EngineGiven);
+  EXPECT_TRUE(o.LogFile.empty());
+
+  const Options p = Parse({"--host", "engine.local", "connect", "n0call", "--port=8001", "N1CALL",
+                           "--via", "A,B", "--radio-port", "2", "--log", "x.log", "--trace", "4"});
+  EXPECT_EQ(p.Command, "connect");
+  EXPECT_EQ(p.Args, (std::vector<std::string>{"n0call", "N1CALL"}));
+  EXPECT_EQ(p.Host, "engine.local");
+  EXPECT_EQ(p.Port, 8001);
+  EXPECT_TRUE(p.EngineGiven);
+  EXPECT_EQ(p.Via, "A,B");
+  EXPECT_EQ(p.RadioPort, 2);
+  EXPECT_EQ(p.LogFile, "x.log");
+  EXPECT_EQ(p.Trace, 4);
+}
+
+TEST(StationCli, TextArgumentsJoinAndDoubleDashEndsOptions) {
+  EXPECT_EQ(Parse({"unproto", "A", "B", "hello", "there"}).Args,
+            (std::vector<std::string>{"A", "B", "hello there"}));
+  EXPECT_EQ(Parse({"unproto", "A", "B", "--", "--not-an-option"}).Args,
+            (std::vector<std::string>{"A", "B", "--not-an-option"}));
+  EXPECT_EQ(Parse({"beacon", "A", "--every", "60", "--count", "2", "on air"}).Args,
+            (std::vector<std::string>{"A", "on air"}));
+  EXPECT_TRUE(Parse({"station", "--template"}).Template);
+  EXPECT_EQ(Parse({"station", "my.form"}).Args, (std::vector<std::string>{"my.form"}));
+}
+
+TEST(StationCli, UsageErrorsAreOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"info", "--bogus"}, "unknown option '--bogus'"},
+      {{"info", "-x"}, "unknown option '-x'"},
+      {{"info", "--port"}, "--port needs a value (N)"},
+      {{"info", "--port", "http"}, "--port must be a number from 1 to 65535, not 'http'"},
+      {{"info", "--port", "70000"}, "--port must be a number from 1 to 65535, not '70000'"},
+      {{"info", "--trace", "9"}, "--trace must be a number from 1 to 5, not '9'"},
+      {{"info", "--raw"}, "option '--raw' does not apply to 'info'"},
+      {{"monitor", "--echo=1"}, "--echo takes no value"},
+      {{"connect", "A"}, "'connect' needs MYCALL REMOTE"},
+      {{"listen", "A", "B"}, "unexpected argument 'B' for 'listen'"},
+      {{"unproto", "A", "B"}, "'unproto' needs MYCALL DEST TEXT"},
+      {{"beacon", "A", "x", "--every", "30"}, "--every must be a number of at least 60, not '30'"},
+      {{"station"}, "'station' needs FILE (or --template)"},
+      {{"station", "--template", "extra"}, "unexpected argument 'extra' for 'station'"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = UsageMessage(c.args);
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+  }
+}
+
+TEST(StationCli, HelpTextsNameTheirOptions) {
+  const std::string general = HelpText("");
+  for (const char* command :
+       {"info", "monitor", "connect", "listen", "unproto", "beacon", "digi", "station"}) {
+    EXPECT_TRUE(IsCommand(command));
+    EXPECT_NE(general.find(std::string("  ") + command), std::string::npos) << command;
+    const std::string help = HelpText(command);
+    EXPECT_EQ(help.rfind(std::string("usage: ravelin ") + command, 0), 0u) << help;
+    EXPECT_NE(help.find("--host HOST"), std::string::npos);
+    EXPECT_NE(help.find("default 127.0.0.1"), std::string::npos);
+    EXPECT_NE(help.find("default 8000"), std::string::npos);
+    EXPECT_NE(help.find("exit status"), std::string::npos);
+  }
+  EXPECT_NE(HelpText("connect").find("--via CALL,CALL"), std::string::npos);
+  EXPECT_NE(HelpText("monitor").find("--json"), std::string::npos);
+  EXPECT_EQ(HelpText("info").find("--json"), std::string::npos);
+  EXPECT_TRUE(Parse({"digi", "--help"}).Help);
+  EXPECT_EQ(Parse({"digi", "--help"}).Command, "digi");
+  EXPECT_EQ(UsageMessage({"nope", "--help"}), "unknown command 'nope'");
+}
+
+TEST(StationCallsign, ValidatesAndNormalises) {
+  EXPECT_EQ(CheckCallsign("n0call-7", "MYCALL"), "N0CALL-7");
+  EXPECT_EQ(CheckCallsign("N0CALL-0", "MYCALL"), "N0CALL");
+  EXPECT_EQ(CheckCallsign("A", "MYCALL"), "A");
+  struct Case {
+    const char* call;
+    const char* problem;
+  } bad[] = {
+      {"", "no callsign before the SSID"},
+      {"-1", "no callsign before the SSID"},
+      {"TOOLONG1", "more than 6 characters before the SSID"},
+      {"N0 CAL", "only letters and digits may come before the SSID"},
+      {"N0/P", "only letters and digits may come before the SSID"},
+      {"N0CALL-", "the SSID must be a number from 0 to 15"},
+      {"N0CALL-16", "the SSID must be a number from 0 to 15"},
+      {"N0CALL-1A", "the SSID must be a number from 0 to 15"},
+      {"N0CALL-1-2", "the SSID must be a number from 0 to 15"},
+      {"N0CALL-001", "the SSID must be a number from 0 to 15"},
+  };
+  for (const auto& c : bad) EXPECT_EQ(CallsignProblem(c.call), c.problem) << c.call;
+  try {
+    CheckCallsign("N0CALL-99", "REMOTE");
+    FAIL();
+  } catch (const UsageError& e) {
+    EXPECT_STREQ(e.what(),
+                 "invalid callsign 'N0CALL-99' for REMOTE: the SSID must be a number from 0 to 15");
+  }
+}
+
+TEST(StationCallsign, PathsHoldAtMostEightValidCalls) {
+  EXPECT_EQ(CheckPath("wide1-1,RELAY"), (std::vector<std::string>{"WIDE1-1", "RELAY"}));
+  EXPECT_THROW(CheckPath("A,,B"), UsageError);
+  EXPECT_THROW(CheckPath("A,"), UsageError);
+  EXPECT_THROW(CheckPath("A,B,C,D,E,F,G,H,I"), UsageError);
+  EXPECT_EQ(CheckPath("A,B,C,D,E,F,G,H").size(), 8u);
+}
+
+TEST(StationConverse, LinesEndAtCrLfOrCrLfAcrossPieces) {
+  LineBuffer lines;
+  EXPECT_EQ(lines.Add("one\ntwo\r"), (std::vector<std::string>{"one", "two"}));
+  EXPECT_TRUE(lines.Add("\n").empty());  // the LF of a CR LF split over two reads
+  EXPECT_EQ(lines.Add("\nthr"), (std::vector<std::string>{""}));
+  EXPECT_FALSE(lines.Empty());
+  EXPECT_EQ(lines.Add("ee\r\nfour"), (std::vector<std::string>{"three"}));
+  EXPECT_EQ(lines.Finish(), "four");
+  EXPECT_TRUE(lines.Empty());
+  EXPECT_EQ(AirLine("hi"), "hi\r");
+}
+
+}  // namespace
+}  // namespace ravelin::station

@@ -1,0 +1,480 @@
+// The facade component: defaults and form files, setters, activation against a scripted engine,
+// event forwarding, request refusals, re-opening after socket errors, beacon and digipeater wiring.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "FacadeFixture.h"
+#include "TempDir.h"
+#include "ravelin/L2Beacon.h"
+#include "ravelin/L2Digi.h"
+#include "ravelin/framework/ClassRegistry.h"
+#include "ravelin/framework/FormFile.h"
+#include "ravelin/framework/TypeInfo.h"
+
+namespace ravelin::test {
+namespace {
+
+using Facade = FacadeFixture;
+
+TEST_F(Facade, NewComponentDefaultsByName) {
+  TAGWAPI fresh;
+  const std::pair<const char*, const char*> defaults[] = {{"Log", ""},
+                                                          {"Debug", "False"},
+                                                          {"Trace", "1"},
+                                                          {"Port", "8000"},
+                                                          {"Address", "127.0.0.1"},
+                                                          {"CallSign", "NOBODY-0"},
+                                                          {"Kiss", "False"},
+                                                          {"Monitor", "False"},
+                                                          {"Poll", "False"},
+                                                          {"Register", "False"},
+                                                          {"MonitorMask", "IUSC"},
+                                                          {"Active", "False"},
+                                                          {"Retry", "8"},
+                                                          {"LoopBack", "False"},
+                                                          {"LoopBackPort", "0"},
+                                                          {"PortMax", "0"},
+                                                          {"Beacon", "False"},
+                                                          {"BeaconText", "*** Beacon ***"},
+                                                          {"BeaconId", "ID"},
+                                                          {"BeaconCall", "NOBODY-0"},
+                                                          {"BeaconEvery", "600000"},
+                                                          {"BeaconPid", "240"},
+                                                          {"BeaconAuto", "True"},
+                                                          {"Digi", "False"},
+                                                          {"DigiCall", "NOBODY-1"},
+                                                          {"DigiAuto", "True"},
+                                                          {"AGWAPIVersion", "0.1 Build(04)"},
+                                                          {"AGWVersion", "0.0"},
+                                                          {"AX25", "False"}};
+  const std::vector<std::string> names = PropertyNames(fresh);
+  ASSERT_GE(names.size(), std::size(defaults));
+  for (std::size_t i = 0; i < std::size(defaults); ++i) {
+    EXPECT_EQ(names[i], defaults[i].first) << "declaration order";
+    EXPECT_EQ(GetPropValue(fresh, defaults[i].first), defaults[i].second) << defaults[i].first;
+  }
+  EXPECT_EQ(names.back(), "OnAX25Receive");
+  // Version texts take no writes.
+  SetPropValue(fresh, "AGWAPIVersion", "9.9");
+  SetPropValue(fresh, "AGWVersion", "9.9");
+  EXPECT_EQ(fresh.AGWAPIVersion(), "0.1 Build(04)");
+  EXPECT_EQ(fresh.AGWVersion(), "0.0");
+}
+
+TEST_F(Facade, FormFileRoundTripsAndRefusesBadValueByLine) {
+  TAGWAPI a;
+  a.SetName("AGWAPI1");
+  a.Address = "10.0.0.7";
+  a.SetCallSign("W1AW-3");
+  a.BeaconText = "hello 'world'";
+  a.SetBeacon(900000);
+  a.Digi = true;
+  const std::string text = WriteComponentText(a);
+  EXPECT_NE(text.find("  BeaconText = 'hello ''world'''"), std::string::npos) << text;
+  EXPECT_EQ(text.find("PortMax"), std::string::npos) << "read-only properties are not stored";
+
+  TAGWAPI b;
+  ReadComponentText(text, b);
+  EXPECT_EQ(WriteComponentText(b), text);
+  EXPECT_EQ(b.DigiCall(), "W1AW-3");
+
+  std::string bad = text;
+  const std::string port = "  Port = 8000";
+  const std::size_t at = bad.find(port);
+  ASSERT_NE(at, std::string::npos);
+  bad.replace(at, port.size(), "  Port = eighty");
+  const int line =
+      1 + static_cast<int>(std::count(bad.begin(), bad.begin() + static_cast<long>(at), '\n'));
+  TAGWAPI c;
+  try {
+    ReadComponentText(bad, c);
+    ADD_FAILURE() << "bad value taken";
+  } catch (const EFormError& e) {
+    EXPECT_EQ(e.Line(), line);
+  }
+  EXPECT_EQ(c.Address, "127.0.0.1") << "nothing changed";
+}
+
+TEST_F(Facade, RegisteredClassIsMadeFromItsFormText) {
+  // The palette is the package's to fill (RegisterAGWAPI); the class registry is enough here.
+  RegisterClass<TAGWAPI>();
+  TAGWAPI shape;
+  shape.SetName("Station");
+  shape.SetCallSign("W1AW-9");
+  const std::unique_ptr<TComponent> made = CreateComponentFromText(WriteComponentText(shape));
+  auto* api = dynamic_cast<TAGWAPI*>(made.get());
+  ASSERT_NE(api, nullptr);
+  EXPECT_EQ(api->Name(), "Station");
+  EXPECT_EQ(api->CallSign(), "W1AW-9");
+}
+
+TEST_F(Facade, FormWithActiveTrueOpensOnlyOnceLoaded) {
+  TAGWAPI shape;
+  shape.SetName("Station");
+  std::string text = WriteComponentText(shape);
+  const auto put = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  put("Active = False", "Active = True");
+  put("Port = 8000", "Port = " + std::to_string(engine.Port()));
+  engine.AnswerLikeEngine();
+  TAGWAPI loaded;
+  ReadComponentText(text, loaded);
+  ASSERT_TRUE(WaitFor([&] { return loaded.Active(); }));
+  EXPECT_EQ(loaded.Port, engine.Port()) << "the port was read before the link opened";
+}
+
+TEST_F(Facade, SetterChecksWhileInactive) {
+  api->SetBeacon(59999);
+  EXPECT_TRUE(Logged("{AGW} <SetBeacon> Beacon Timer too short (must be > 60000)"));
+  EXPECT_EQ(api->BeaconEvery(), 600000);
+  api->SetBeacon(60000);
+  EXPECT_EQ(api->BeaconEvery(), 60000);
+  EXPECT_EQ(api->L2Beacon()->Every, 60000u);
+
+  // The fixture's callsign reached both service callsigns; with Beacon on, BeaconCall stays.
+  EXPECT_EQ(api->BeaconCall(), "N0CALL");
+  EXPECT_EQ(api->DigiCall(), "N0CALL");
+  api->Beacon = true;
+  api->SetCallSign("W1AW");
+  EXPECT_EQ(api->BeaconCall(), "N0CALL");
+  EXPECT_EQ(api->DigiCall(), "W1AW");
+
+  api->SetBeaconId("BEACON");
+  api->SetDigiCall("W1AW-7");
+  EXPECT_EQ(api->L2Beacon()->Id, "BEACON");
+  EXPECT_EQ(api->L2Digi()->CallSign, "W1AW-7");
+}
+
+TEST_F(Facade, TraceSwitchLevelsAndFreshFile) {
+  TempDir dir;
+  const std::string file = dir.File("agw.log");
+  std::ofstream(file) << "old run\n";
+  TAGWAPI quiet;
+  std::vector<std::string> got;
+  quiet.OnDebug = [&](const std::string& line) { got.push_back(line); };
+  quiet.Log = file;
+  quiet.SetKiss(true);
+  EXPECT_TRUE(got.empty()) << "Debug off";
+
+  quiet.Trace = 3;
+  quiet.SetDebug(true);
+  EXPECT_EQ(ReadFile(file), "") << "switching on starts a new file";
+  quiet.SetAX25(true);        // change line at 3
+  quiet.SetAX25(true);        // "no changes" at 4
+  quiet.AX25Send(7, "x");     // entry and refusal at 3, channel at 4, dump at 5
+  ASSERT_EQ(got.size(), 5u);  // SetAX25 twice, AX25Open, the two AX25Send lines
+  EXPECT_NE(got[0].find("{AGW} <SetAX25> Prev(FALSE) Now(TRUE)"), std::string::npos);
+  EXPECT_NE(ReadFile(file).find("{AGW} <AX25Open>"), std::string::npos);
+}
+
+TEST_F(Facade, ActivationEndToEnd) {
+  api->SetRegister(true);
+  api->Beacon = true;
+  api->Digi = true;
+  api->Retry = 3;
+  std::vector<bool> ready;
+  std::vector<std::pair<std::string, bool>> registered;
+  int ports = 0;
+  api->OnReady = [&](bool up) { ready.push_back(up); };
+  api->OnRegister = [&](const std::string& call, bool ok) { registered.emplace_back(call, ok); };
+  api->OnPort = [&] { ++ports; };
+  engine.AnswerLikeEngine();
+  api->SetActive(true);
+  EXPECT_FALSE(api->Active()) << "Active waits for the engine's version";
+  EXPECT_EQ(api->Retry, 8);
+
+  ASSERT_TRUE(WaitFor([&] { return !ready.empty(); }));
+  EXPECT_TRUE(api->Active());
+  EXPECT_EQ(api->AGWVersion(), "2005.127");
+  EXPECT_FALSE(api->L2Beacon()->Active()) << "services wait for the port report";
+  ASSERT_TRUE(WaitFor([&] { return ports == 1; }));
+  const std::string kinds = engine.Kinds();
+  for (char k : std::string("XGRgy"))
+    EXPECT_NE(kinds.find(k), std::string::npos) << k << " in " << kinds;
+  EXPECT_LT(kinds.find('X'), kinds.find('R')) << "registered as the link came up";
+  EXPECT_EQ(registered, (std::vector<std::pair<std::string, bool>>{{"N0CALL", true}}));
+  EXPECT_EQ(api->PortMax(), 1);
+  EXPECT_TRUE(api->L2Beacon()->Active());
+  EXPECT_TRUE(api->L2Digi()->Active());
+  ASSERT_TRUE(WaitFor([&] { return !engine.ReceivedOfKind('M').empty(); }));
+  const EngineFrame beacon = engine.ReceivedOfKind('M').front();
+  EXPECT_EQ(beacon.From, "N0CALL");
+  EXPECT_EQ(beacon.To, "ID");
+  EXPECT_EQ(beacon.Data, "*** Beacon ***");
+
+  api->SetActive(false);
+  EXPECT_FALSE(api->Active());
+  EXPECT_EQ(ready, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(api->L2Beacon()->Active());
+  EXPECT_FALSE(api->L2Digi()->Active());
+  EXPECT_FALSE(api->L2()->Active());
+
+  // A registration lasts one connection: the next one registers again.
+  api->SetActive(true);
+  ASSERT_TRUE(WaitFor([&] { return registered.size() == 2; }));
+  EXPECT_EQ(engine.ReceivedOfKind('X').size(), 2u);
+}
+
+TEST_F(Facade, BeaconRoundPerPortAndLateEnable) {
+  for (bool automatic : {true, false}) {
+    ScriptedEngine e(loop);
+    TAGWAPI station;
+    station.Address = "127.0.0.1";
+    station.Port = e.Port();
+    station.SetCallSign("N0CALL");
+    station.Beacon = true;
+    station.BeaconAuto = automatic;
+    std::vector<std::int32_t> beacons;
+    station.OnBeacon = [&](std::int32_t port, const std::string&, const std::string&,
+                           const std::string&, const std::string&) { beacons.push_back(port); };
+    bool lastPort = false;
+    station.OnPort = [&] { lastPort = true; };
+    e.AnswerLikeEngine({"Port1 a", "Port2 b"});
+    station.SetActive(true);
+    ASSERT_TRUE(WaitFor([&] { return lastPort; }));
+    loop.RunFor(20ms);
+    EXPECT_EQ(beacons, (std::vector<std::int32_t>{2, 1}));
+    std::vector<std::uint8_t> sent;
+    for (const EngineFrame& f : e.ReceivedOfKind('M')) sent.push_back(f.Port);
+    EXPECT_EQ(sent, automatic ? (std::vector<std::uint8_t>{1, 0}) : std::vector<std::uint8_t>{});
+  }
+
+  // Enabled while active: nothing until the next port report, which Poll asks for.
+  Activate();
+  api->Beacon = true;
+  loop.RunFor(20ms);
+  EXPECT_FALSE(api->L2Beacon()->Active());
+  api->SetPoll(true);
+  ASSERT_TRUE(WaitFor([&] { return api->L2Beacon()->Active(); }));
+}
+
+TEST_F(Facade, RequestsRefusedUntilTheEngineAnswers) {
+  // The socket is up but the engine never answers the version request.
+  api->SetActive(true);
+  ASSERT_TRUE(WaitFor([&] { return engine.Received().size() >= 2; }));
+  std::string name = "kept";
+  std::int32_t n[10] = {};
+  const struct {
+    const char* tag;
+    std::function<bool()> call;
+  } requests[] = {
+      {"Connect", [&] { return api->Connect(1, "N0CALL", "W1AW", "", 240); }},
+      {"Disconnect", [&] { return api->Disconnect(1, "N0CALL", "W1AW"); }},
+      {"SendData", [&] { return api->SendData(1, 240, "N0CALL", "W1AW", "x"); }},
+      {"SendUnProto", [&] { return api->SendUnproto(1, 240, "N0CALL", "ID", "", "x"); }},
+      {"SendRaw", [&] { return api->SendRaw(1, "x"); }},
+      {"AGWRegister", [&] { return api->AGWRegister("N0CALL"); }},
+      {"AGWUnRegister", [&] { return api->AGWUnRegister("N0CALL"); }},
+      {"AGWWrite", [&] { return api->AGWWrite(1, 0, "M", "N0CALL", "ID", "x"); }},
+      {"GetPortInfo",
+       [&] {
+         return api->GetPortInfo(1, name, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8],
+                                 n[9]);
+       }},
+      {"GetHeardInfo", [&] { return !api->GetHeardInfo(1, 1).empty(); }},
+  };
+  for (const auto& r : requests) {
+    EXPECT_FALSE(r.call()) << r.tag;
+    EXPECT_TRUE(Logged(std::string("{AGW} <") + r.tag + "> L2 Object not Active")) << r.tag;
+  }
+  EXPECT_EQ(name, "kept");
+  loop.RunFor(20ms);
+  EXPECT_EQ(engine.Kinds(), "GRm") << "nothing sent";
+  // Codec requests need no engine.
+  EXPECT_EQ(api->FCallSign(api->XCallSign("W1AW-5")), "W1AW-5");
+  // Writing False while only connecting is refused: Active is still False.
+  api->SetActive(false);
+  EXPECT_TRUE(Logged("{AGW} <SetActive> Property not changed"));
+}
+
+TEST_F(Facade, RequestChecksWhileActive) {
+  // Reports for no port yet: only the version is answered.
+  engine.OnFrame = [](ScriptedEngine& e, const EngineFrame& f) {
+    if (f.Kind == 'R') e.Send('R', 0, "", "", std::string("\xd5\x07\0\0\x7f\0\0\0", 8));
+  };
+  api->SetActive(true);
+  ASSERT_TRUE(WaitFor([&] { return api->Active(); }));
+  std::string name;
+  std::int32_t n[10] = {};
+  const auto portInfo = [&](std::int32_t port) {
+    return api->GetPortInfo(port, name, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9]);
+  };
+  EXPECT_FALSE(portInfo(1));
+  EXPECT_TRUE(Logged("{AGW} <GetPortInfo> Port Information not Available"));
+  EXPECT_EQ(api->GetHeardInfo(1, 1), "");
+  EXPECT_TRUE(Logged("{AGW} <GetHeardInfo> Port Information not Available"));
+
+  engine.AnswerLikeEngine({"Port1 a", "Port2 b"});
+  api->SetPoll(true);
+  ASSERT_TRUE(WaitFor([&] { return api->PortMax() == 2 && CountLogged("<OnPort> Port(") == 2; }));
+  EXPECT_FALSE(portInfo(0));
+  EXPECT_FALSE(portInfo(3));
+  EXPECT_EQ(CountLines("{AGW} <GetPortInfo> Invalid Port Number"), 2u);
+  EXPECT_TRUE(portInfo(2));
+  EXPECT_EQ(name, "Port2 b");
+  EXPECT_EQ(api->GetHeardInfo(1, 21), "");
+  EXPECT_TRUE(Logged("{AGW} <GetHeardInfo> Invalid Position Number"));
+  lines.clear();
+  EXPECT_EQ(api->GetHeardInfo(1, 20), "");
+  EXPECT_EQ(CountLogged("Invalid"), 0u);
+
+  engine.ClearReceived();
+  engine.OnFrame = nullptr;
+  EXPECT_FALSE(api->AGWWrite(1, 0, "", "A", "B", "x"));
+  EXPECT_TRUE(Logged("{AGW} <AGWWrite> Empty DataKind"));
+  EXPECT_TRUE(api->AGWWrite(257, 0x1F0, "Mx", "A", "B", "x"));
+  api->SetKiss(true);
+  api->SetKiss(false);
+  api->SetKiss(false);
+  api->SetPoll(false);
+  ASSERT_TRUE(WaitFor([&] { return engine.Received().size() >= 3; }));
+  loop.RunFor(20ms);
+  EXPECT_EQ(engine.Kinds(), "Mkk");
+  EXPECT_EQ(engine.Received()[0].Port, 0) << "port 257 is port 1";
+  EXPECT_EQ(engine.Received()[0].Pid, 0xF0);
+}
+
+TEST_F(Facade, LinkEventsForwarded) {
+  Activate();
+  std::vector<std::string> seen;
+  const auto note = [&](const char* what) {
+    return [&seen, what](std::int32_t port, const std::string& from, const std::string& to,
+                         const std::string&) {
+      seen.push_back(what + (" " + std::to_string(port)) + " " + from + ">" + to);
+    };
+  };
+  api->OnConnect = note("connect");
+  api->OnDisconnect = note("disconnect");
+  api->OnRetryOut = note("retryout");
+  TL2* link = api->L2();
+  api->OnConnectExt(link, 2, "W1AW", "N0CALL", "*** CONNECTED With W1AW");
+  api->OnDisconnectExt(link, 2, "W1AW", "N0CALL", "*** DISCONNECTED From Station W1AW");
+  api->OnDisconnectExt(link, 2, "W1AW", "N0CALL", "*** W1AW RETRYOUT");
+  api->OnDisconnectExt(link, 1, "K1ABC", "N0CALL", "*** k1abc retryout");
+  EXPECT_EQ(seen, (std::vector<std::string>{"connect 2 W1AW>N0CALL", "disconnect 2 W1AW>N0CALL",
+                                            "retryout 2 W1AW>N0CALL", "retryout 1 K1ABC>N0CALL"}));
+
+  std::string got;
+  api->OnData = [&](std::int32_t port, const std::string& from, const std::string&,
+                    std::int32_t pid, const std::string& data) {
+    got = std::to_string(port) + from + std::to_string(pid) + data;
+  };
+  engine.Send('D', 0, "W1AW", "N0CALL", "hello", 0xF0);
+  ASSERT_TRUE(WaitFor([&] { return !got.empty(); }));
+  EXPECT_EQ(got, "1W1AW240hello");
+
+  std::int32_t monitorPort = -1;
+  std::string monitorFrom;
+  api->OnMonitorData = [&](std::int32_t port, const std::string& from, const std::string&,
+                           const std::string&, const std::string&, const std::string&, std::int32_t,
+                           std::int32_t, const std::string&) {
+    monitorPort = port;
+    monitorFrom = from;
+  };
+  api->OnMonitorExt(link, 1, "W1AW", "ID", 0xF0,
+                    " 2:Fm W1AW To ID <UI pid=F0 Len=3 >[12:00:00]\rabc\r");
+  EXPECT_EQ(monitorPort, 1) << "the header counts ports from 1";
+  EXPECT_EQ(monitorFrom, "W1AW");
+  api->OnMonitorExt(link, 1, "W1AW", "ID", 0xF0,
+                    " x:Fm W1AW To ID <UI pid=F0 Len=3 >[12:00:00]\rabc\r");
+  EXPECT_EQ(monitorPort, 0) << "a port field that is no number";
+
+  bool error = false;
+  api->OnError = [&] { error = true; };
+  api->Retry = 0;
+  api->OnAGWError(link);
+  EXPECT_TRUE(error) << "with Retry already 0 the first error gives up";
+}
+
+TEST_F(Facade, ReopensAfterErrorsWithPausesThenGivesUp) {
+  engine.StopListening();
+  int errors = 0;
+  api->OnError = [&] { ++errors; };
+  api->SetActive(true);
+  // Pauses before the 7 re-opens: 1 s, doubling, at most 8 s.
+  const std::chrono::milliseconds pauses[] = {1s, 2s, 4s, 8s, 8s, 8s, 8s};
+  for (std::size_t i = 1; i <= 8; ++i) {
+    ASSERT_TRUE(WaitFor([&] { return CountLines("{AGW} <OnAGWError>") == i; })) << i;
+    if (i == 8) break;
+    loop.Advance(pauses[i - 1] - 1ms);
+    loop.RunFor(20ms);
+    EXPECT_EQ(CountLines("{AGW} <OnAGWError>"), i) << "the re-open waits";
+    loop.Advance(1ms);
+  }
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(api->Retry, 0);
+  loop.Advance(60s);
+  loop.RunFor(20ms);
+  EXPECT_EQ(CountLines("{AGW} <OnAGWError>"), 8u) << "no re-open after giving up";
+}
+
+TEST_F(Facade, ErrorWhileUpReopensAfterAPauseAndTheAnswerRestoresRetry) {
+  Activate();
+  engine.ResetClient();
+  ASSERT_TRUE(WaitFor([&] { return Logged("{AGW} <OnAGWError>"); }));
+  EXPECT_EQ(api->Retry, 7);
+  loop.RunFor(20ms);
+  EXPECT_EQ(engine.Connections(), 1u) << "not at once";
+  loop.Advance(1s);
+  ASSERT_TRUE(
+      WaitFor([&] { return engine.Connections() == 2 && CountLines("{AGW} <OnVersion>") == 2; }));
+  EXPECT_EQ(api->Retry, 8) << "errors are counted while the engine does not answer";
+}
+
+TEST_F(Facade, DeactivatingAfterTheConnectionFailedEndsActive) {
+  Activate();
+  std::vector<bool> ready;
+  api->OnReady = [&](bool up) { ready.push_back(up); };
+  engine.ResetClient();
+  ASSERT_TRUE(WaitFor([&] { return Logged("{AGW} <OnAGWError>"); }));
+  EXPECT_TRUE(api->Active()) << "an error is not a down report";
+  api->SetActive(false);
+  EXPECT_FALSE(api->Active());
+  EXPECT_EQ(ready, std::vector<bool>{false});
+  loop.Advance(30s);
+  loop.RunFor(20ms);
+  EXPECT_EQ(engine.Connections(), 1u) << "the pending re-open was dropped";
+  // And it can be started again.
+  api->SetActive(true);
+  ASSERT_TRUE(WaitFor([&] { return api->Active(); }));
+}
+
+TEST_F(Facade, HandlerMayFreeTheComponent) {
+  for (int which = 0; which < 4; ++which) {
+    ScriptedEngine e(loop);
+    auto station = std::make_unique<TAGWAPI>();
+    station->Address = "127.0.0.1";
+    station->Port = e.Port();
+    station->Beacon = true;
+    bool fired = false;
+    const auto drop = [&] {
+      fired = true;
+      station.reset();
+    };
+    if (which == 0) station->OnReady = [&](bool) { drop(); };
+    if (which == 1) station->OnPort = [&] { drop(); };
+    if (which == 2)
+      station->OnBeacon = [&](std::int32_t, const std::string&, const std::string&,
+                              const std::string&, const std::string&) { drop(); };
+    if (which == 3) {
+      station->SetAX25(true);
+      station->OnReady = [&](bool) {
+        station->AX25Connect(1, "NOBODY-0", "W1AW", "");
+        station->OnConnectExt(station->L2(), 1, "W1AW", "NOBODY-0", "");
+        station->OnDisconnectExt(station->L2(), 1, "W1AW", "NOBODY-0", "");
+      };
+      station->OnAX25Disconnect = [&](std::int32_t) { drop(); };
+    }
+    e.AnswerLikeEngine({"Port1 a", "Port2 b"});
+    station->SetActive(true);
+    ASSERT_TRUE(WaitFor([&] { return fired; })) << which;
+    loop.RunFor(20ms);
+  }
+}
+
+}  // namespace
+}  // namespace ravelin::test

@@ -1,0 +1,150 @@
+// The AX.25 channel table: identifiers, matching, the channel states, and the list primitives,
+// against the scripted engine.
+#include <gtest/gtest.h>
+
+#include "FacadeFixture.h"
+
+namespace ravelin::test {
+namespace {
+
+class LinkManager : public FacadeFixture {
+ protected:
+  // The engine's connect notice, connected data or disconnect notice, on the link's port number;
+  // returns once the facade's handler has run.
+  void Report(char kind, std::uint8_t port, const std::string& from, const std::string& to,
+              const std::string& data = "") {
+    const char* entry = kind == 'C'   ? "{AGW} <OnConnect>"
+                        : kind == 'd' ? "{AGW} <OnDisconnect>"
+                                      : "{AGW} <OnData>";
+    const std::size_t before = CountLines(entry);
+    const std::string text = kind == 'C'   ? "*** CONNECTED With Station " + from + "\r"
+                             : kind == 'd' ? "*** DISCONNECTED From Station " + from + "\r"
+                                           : data;
+    engine.Send(kind, static_cast<std::uint8_t>(port - 1), from, to, text, kind == 'D' ? 240 : 0);
+    ASSERT_TRUE(WaitFor([&] { return CountLines(entry) > before; })) << kind << " " << from;
+  }
+  std::int32_t Status(std::int32_t id) {
+    std::int32_t port = -1, status = -1, r1 = -1, r2 = -1;
+    std::string mine, his, reserved = "x";
+    if (!api->AX25Info(id, port, mine, his, reserved, status, r1, r2)) {
+      EXPECT_EQ(port + status + r1 + r2, 0) << "a missing channel reads as zeros";
+      EXPECT_EQ(mine + his + reserved, "");
+      return -1;
+    }
+    return status;
+  }
+  // Waits until the engine has seen n frames of kind.
+  void Expect(char kind, std::size_t n) {
+    ASSERT_TRUE(WaitFor([&] { return engine.ReceivedOfKind(kind).size() >= n; })) << kind;
+    loop.RunFor(10ms);
+    EXPECT_EQ(engine.ReceivedOfKind(kind).size(), n) << kind;
+  }
+
+  std::vector<std::string> events;
+  void Watch() {
+    api->OnAX25Connect = [this](std::int32_t id) {
+      events.push_back("connect " + std::to_string(id));
+    };
+    api->OnAX25Disconnect = [this](std::int32_t id) {
+      events.push_back("disconnect " + std::to_string(id));
+    };
+    api->OnAX25Receive = [this](std::int32_t id, const std::string& data) {
+      events.push_back("receive " + std::to_string(id) + " " + data);
+    };
+  }
+};
+
+TEST_F(LinkManager, ChannelLifecycle) {
+  Activate();
+  Watch();
+  EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 0) << "closed";
+  api->SetAX25(true);
+  EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 1);
+  EXPECT_EQ(api->AX25Connect(1, "N0CALL", "K1ABC", "W2XYZ"), 2);
+  EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 0);
+  EXPECT_EQ(api->AX25Connect(3, "W1AW", "N0CALL", ""), 0) << "crosswise, on any port";
+  EXPECT_EQ(CountLines("{AGW} <AX25Connect> Link is already established"), 2u);
+  Expect('C', 1);
+  Expect('v', 1);
+  EXPECT_EQ(Status(1), 1);
+  EXPECT_FALSE(api->AX25Send(1, "early"));
+  EXPECT_TRUE(Logged("{AGW} <AX25Send> Link status is not connected"));
+
+  // The engine names the remote station first, here on another port.
+  Report('C', 2, "W1AW", "N0CALL");
+  EXPECT_EQ(Status(1), 4);
+  Report('C', 2, "W1AW", "N0CALL");  // already connected: no event
+  EXPECT_TRUE(api->AX25Send(1, "hello"));
+  Expect('D', 1);
+  const EngineFrame sent = engine.ReceivedOfKind('D')[0];
+  EXPECT_EQ(sent.Port, 0);
+  EXPECT_EQ(sent.From, "N0CALL");
+  EXPECT_EQ(sent.To, "W1AW");
+  EXPECT_EQ(sent.Data, "hello");
+  EXPECT_EQ(sent.Pid, 240);
+
+  // A station connects to us: a new channel, already connected.
+  Report('C', 1, "K9XYZ", "N0CALL");
+  Report('D', 1, "K9XYZ", "N0CALL", "hi there");
+  Report('D', 1, "NOBODY", "N0CALL", "dropped");
+  Report('D', 1, "K1ABC", "N0CALL", "not yet connected");
+
+  EXPECT_TRUE(api->AX25Disconnect(1));
+  Expect('d', 1);
+  EXPECT_EQ(Status(1), 4) << "kept until the engine reports the end";
+  Report('d', 1, "W1AW", "N0CALL");
+  EXPECT_EQ(Status(1), -1);
+  EXPECT_FALSE(api->AX25Disconnect(1));
+  EXPECT_FALSE(api->AX25Send(1, "gone"));
+  EXPECT_EQ(events, (std::vector<std::string>{"connect 1", "connect 3", "receive 3 hi there",
+                                              "disconnect 1"}));
+
+  // Closing sends a disconnect for each remaining channel, removes them and tells nobody.
+  EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W5ABC", ""), 4);
+  api->SetAX25(false);
+  Expect('d', 4);
+  EXPECT_EQ(api->LinkHead(), nullptr);
+  EXPECT_EQ(events.size(), 4u);
+  std::int32_t port = 7;
+  std::string mine = "kept", his, reserved;
+  std::int32_t status = 7, r1 = 7, r2 = 7;
+  EXPECT_FALSE(api->AX25Info(2, port, mine, his, reserved, status, r1, r2));
+  EXPECT_EQ(mine, "kept") << "closed: outputs untouched";
+  api->SetAX25(true);
+  EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 5) << "identifiers are never reused";
+}
+
+TEST_F(LinkManager, IdentifiersSurviveClosingAndConnectWhileInactiveWaits) {
+  api->SetAX25(true);
+  EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 1);
+  EXPECT_EQ(api->AX25Connect(1, "N0CALL", "K1ABC", ""), 2);
+  EXPECT_TRUE(Logged("{AGW} <Connect> L2 Object not Active"));
+  EXPECT_EQ(Status(1), 1) << "a refused request leaves the channel connecting";
+  api->SetAX25(false);
+  api->SetAX25(true);
+  EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 3);
+}
+
+TEST_F(LinkManager, DlteHeadMiddleAndOnly) {
+  api->SetAX25(true);
+  LinkCB* a = api->Isrt(1, "N0CALL", "A");
+  LinkCB* b = api->Isrt(1, "N0CALL", "B");
+  LinkCB* c = api->Isrt(1, "N0CALL", "C");
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(api->Isrt(1, "N0CALL", "B"), nullptr);
+  EXPECT_EQ(api->Dlte(b), c) << "middle: neighbours linked";
+  EXPECT_EQ(api->LinkHead(), a);
+  EXPECT_EQ(a->Next.get(), c);
+  EXPECT_TRUE(Logged("{AGW} <Dlte> Mid element removed"));
+  EXPECT_EQ(api->Dlte(a), c) << "head: the second becomes head";
+  EXPECT_EQ(api->LinkHead(), c);
+  EXPECT_TRUE(Logged("{AGW} <Dlte> More elements follows"));
+  EXPECT_EQ(api->Dlte(c), nullptr) << "only";
+  EXPECT_EQ(api->LinkHead(), nullptr);
+  EXPECT_TRUE(Logged("{AGW} <Dlte> Single Element"));
+  EXPECT_EQ(api->Dlte(c), nullptr);
+  EXPECT_TRUE(Logged("{AGW} <Dlte> No element removed"));
+}
+
+}  // namespace
+}  // namespace ravelin::test

@@ -1,0 +1,283 @@
+#include "station/Cli.h"
+
+#include <charconv>
+
+namespace ravelin::station {
+
+namespace {
+
+struct CommandDef {
+  std::string_view Name;
+  std::string_view Synopsis;  // after "ravelin NAME"
+  std::string_view Summary;   // one line for the general help
+  std::string_view About;
+  std::string_view Params;  // the required arguments, for the message when some are missing
+  std::size_t MinArgs;
+  std::size_t MaxArgs;  // kMany: the rest is joined into one text
+};
+constexpr std::size_t kMany = static_cast<std::size_t>(-1);
+
+constexpr CommandDef kCommands[] = {
+    {"info", "", "engine version, ports, their parameters and heard lists",
+     "Prints the engine's version, its ports, each port's parameters and heard list.", "", 0, 0},
+    {"monitor", "[--raw] [--json]", "one line (or JSON object) per frame heard or sent",
+     "Prints one line per frame heard or sent on the engine's ports: time, port, source, "
+     "destination,\n"
+     "digipeaters, frame type, N(R)/N(S), PID and the information, control bytes shown escaped.",
+     "", 0, 0},
+    {"connect", "MYCALL REMOTE [--via CALL,CALL] [--radio-port N] [--linger SECONDS]",
+     "a converse session with another station",
+     "Opens a connected session from MYCALL to REMOTE and converses: each line read from standard\n"
+     "input goes out as connected data with a CR line end, and what arrives is printed. End of\n"
+     "input or Ctrl-C disconnects; a retry-out or a refusal ends with exit status 3.",
+     "MYCALL REMOTE", 2, 2},
+    {"listen", "MYCALL [--echo]", "accept incoming sessions",
+     "Registers MYCALL with the engine and accepts incoming sessions, printing what arrives, "
+     "until\n"
+     "Ctrl-C; open sessions are disconnected before exit.",
+     "MYCALL", 1, 1},
+    {"unproto", "MYCALL DEST [--via CALL,CALL] [--radio-port N] TEXT...",
+     "send one unproto (UI) frame", "Sends one unproto (UI) frame with TEXT from MYCALL to DEST.",
+     "MYCALL DEST TEXT", 3, kMany},
+    {"beacon", "MYCALL [--to DEST] [--via CALL,CALL] [--every SECONDS] [--count N] TEXT...",
+     "send a UI beacon on every port, at an interval",
+     "Sends TEXT as a UI beacon from MYCALL on every port of the engine, at once and then every\n"
+     "interval, until Ctrl-C or N rounds.",
+     "MYCALL TEXT", 2, kMany},
+    {"digi", "MYCALL [--cache]", "run a digipeater",
+     "Runs a digipeater: receives raw frames and repeats those whose next hop is MYCALL; --cache\n"
+     "holds and repeats frames on a timer, superseding duplicates.",
+     "MYCALL", 1, 1},
+    {"station", "FILE | --template", "run a station from a form file, or print a template",
+     "Runs a station configured from a form file (beacon, digipeater, monitor switches) and "
+     "prints\n"
+     "its events; --template prints a form file with every property at its default.",
+     "FILE (or --template)", 1, 1},
+};
+
+struct OptionDef {
+  std::string_view Name;
+  std::string_view Value;     // empty for a switch
+  std::string_view Commands;  // names separated by spaces; empty: every command
+  std::string_view Help;
+  void (*Apply)(Options&, const std::string& option, const std::string& value);
+};
+
+// A bound this large is no bound an operator needs to hear about.
+constexpr std::int32_t kNoLimit = 1000000;
+
+std::int32_t Number(const std::string& option, const std::string& value, std::int32_t low,
+                    std::int32_t high) {
+  std::int32_t n = 0;
+  const char* end = value.data() + value.size();
+  const auto [ptr, ec] = std::from_chars(value.data(), end, n);
+  if (ec != std::errc() || ptr != end || n < low || n > high)
+    throw UsageError(option +
+                     (high >= kNoLimit ? " must be a number of at least " + std::to_string(low)
+                                       : " must be a number from " + std::to_string(low) + " to " +
+                                             std::to_string(high)) +
+                     ", not '" + value + "'");
+  return n;
+}
+
+const OptionDef kOptions[] = {
+    {"--host", "HOST", "", "engine address (default 127.0.0.1)",
+     [](Options& o, const std::string&, const std::string& v) {
+       o.Host = v;
+       o.EngineGiven = true;
+     }},
+    {"--port", "N", "", "engine TCP port (default 8000)",
+     [](Options& o, const std::string& n, const std::string& v) {
+       o.Port = static_cast<std::uint16_t>(Number(n, v, 1, 65535));
+       o.EngineGiven = true;
+     }},
+    {"--log", "FILE", "", "write the station's diagnostic log to FILE (started afresh)",
+     [](Options& o, const std::string&, const std::string& v) { o.LogFile = v; }},
+    {"--trace", "N", "",
+     "log detail, 1 (milestones) to 5 (hex dumps); without --log the\n"
+     "                      lines go to standard error",
+     [](Options& o, const std::string& n, const std::string& v) { o.Trace = Number(n, v, 1, 5); }},
+    {"--timeout", "SECONDS", "", "how long to wait for the engine to answer (default 10)",
+     [](Options& o, const std::string& n, const std::string& v) {
+       o.TimeoutSeconds = Number(n, v, 1, 3600);
+     }},
+    {"--raw", "", "monitor", "ask for raw frames and print their decoding",
+     [](Options& o, const std::string&, const std::string&) { o.Raw = true; }},
+    {"--json", "", "monitor", "print one JSON object per frame (text: one character per byte)",
+     [](Options& o, const std::string&, const std::string&) { o.Json = true; }},
+    {"--via", "CALL,CALL", "connect unproto beacon", "digipeaters to go through, in order",
+     [](Options& o, const std::string&, const std::string& v) { o.Via = v; }},
+    {"--radio-port", "N", "connect unproto", "the engine's radio port (default 1)",
+     [](Options& o, const std::string& n, const std::string& v) {
+       o.RadioPort = Number(n, v, 1, 16);
+     }},
+    {"--linger", "SECONDS", "connect",
+     "after end of input, keep the session open until SECONDS have\n"
+     "                      passed with nothing arriving (default 0)",
+     [](Options& o, const std::string& n, const std::string& v) {
+       o.LingerSeconds = Number(n, v, 0, 3600);
+     }},
+    {"--echo", "", "listen", "send each line received back to its sender",
+     [](Options& o, const std::string&, const std::string&) { o.Echo = true; }},
+    {"--to", "DEST", "beacon", "destination of the beacon frames (default ID)",
+     [](Options& o, const std::string&, const std::string& v) { o.To = v; }},
+    {"--every", "SECONDS", "beacon", "beacon interval, at least 60 (default 600)",
+     [](Options& o, const std::string& n, const std::string& v) {
+       o.EverySeconds = Number(n, v, 60, INT32_MAX / 1000);
+     }},
+    {"--count", "N", "beacon", "stop after N rounds (default: run until Ctrl-C)",
+     [](Options& o, const std::string& n, const std::string& v) {
+       o.Count = Number(n, v, 1, INT32_MAX);
+     }},
+    {"--cache", "", "digi", "hold frames in the repeat cache (timed repeats, duplicates dropped)",
+     [](Options& o, const std::string&, const std::string&) { o.Cache = true; }},
+    {"--template", "", "station", "print a form file with every property at its default",
+     [](Options& o, const std::string&, const std::string&) { o.Template = true; }},
+    {"--help", "", "", "show this help",
+     [](Options& o, const std::string&, const std::string&) { o.Help = true; }},
+};
+
+const CommandDef* FindCommand(std::string_view name) {
+  for (const auto& c : kCommands)
+    if (c.Name == name) return &c;
+  return nullptr;
+}
+
+bool AppliesTo(const OptionDef& option, std::string_view command) {
+  if (option.Commands.empty()) return true;
+  std::string_view rest = option.Commands;
+  while (!rest.empty()) {
+    const std::size_t space = rest.find(' ');
+    if (rest.substr(0, space) == command) return true;
+    if (space == std::string_view::npos) break;
+    rest.remove_prefix(space + 1);
+  }
+  return false;
+}
+
+const OptionDef* FindOption(std::string_view name) {
+  for (const auto& o : kOptions)
+    if (o.Name == name) return &o;
+  return nullptr;
+}
+
+std::string OptionLine(const OptionDef& o) {
+  std::string left = "  " + std::string(o.Name);
+  if (!o.Value.empty()) left += " " + std::string(o.Value);
+  if (left.size() < 22)
+    left.resize(22, ' ');
+  else
+    left += "\n" + std::string(22, ' ');
+  return left + std::string(o.Help) + "\n";
+}
+
+constexpr std::string_view kExitStatuses =
+    "exit status: 0 done; 1 engine unreachable, silent or it closed the connection;\n"
+    "2 bad command line (unknown option, bad value, invalid callsign); 3 connection failed\n"
+    "(retry-out or refused); 4 bad form file\n";
+
+}  // namespace
+
+bool IsCommand(std::string_view Name) {
+  return FindCommand(Name) != nullptr;
+}
+
+std::string HelpText(std::string_view Command) {
+  std::string common = "common options:\n";
+  for (const auto& o : kOptions)
+    if (o.Commands.empty()) common += OptionLine(o);
+  const CommandDef* command = FindCommand(Command);
+  if (command == nullptr) {
+    std::string text =
+        "usage: ravelin COMMAND [ARGUMENTS] [OPTIONS]\n\n"
+        "A packet radio station on an AGW packet engine (AGWPE, Dire Wolf, SoundModem).\n\n"
+        "commands:\n";
+    for (const auto& c : kCommands) {
+      std::string name = "  " + std::string(c.Name);
+      name.resize(12, ' ');
+      text += name + std::string(c.Summary) + "\n";
+    }
+    return text + "\n" + common + "\n'ravelin COMMAND --help' tells more about each command.\n\n" +
+           std::string(kExitStatuses);
+  }
+  std::string text = "usage: ravelin " + std::string(command->Name);
+  if (!command->Synopsis.empty()) text += " " + std::string(command->Synopsis);
+  text += " [common options]\n\n" + std::string(command->About) + "\n\n";
+  std::string own;
+  for (const auto& o : kOptions)
+    if (!o.Commands.empty() && AppliesTo(o, command->Name)) own += OptionLine(o);
+  if (!own.empty()) text += "options:\n" + own + "\n";
+  return text + common + "\n" + std::string(kExitStatuses);
+}
+
+Options ParseCommandLine(const std::vector<std::string>& Args) {
+  Options options;
+  std::vector<std::string> positional;
+  bool onlyArguments = false;
+  // The command may come after common options, so options are checked once it is known.
+  std::vector<std::pair<const OptionDef*, std::pair<std::string, std::string>>> given;
+  for (std::size_t i = 0; i < Args.size(); ++i) {
+    const std::string& arg = Args[i];
+    if (onlyArguments || arg.size() < 2 || arg[0] != '-' || arg[1] != '-') {
+      if (!onlyArguments && arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9'))
+        throw UsageError("unknown option '" + arg + "'");
+      positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      onlyArguments = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const OptionDef* option = FindOption(name);
+    if (option == nullptr) throw UsageError("unknown option '" + name + "'");
+    std::string value;
+    if (option->Value.empty()) {
+      if (equals != std::string::npos) throw UsageError(name + " takes no value");
+    } else if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < Args.size()) {
+      value = Args[++i];
+    } else {
+      throw UsageError(name + " needs a value (" + std::string(option->Value) + ")");
+    }
+    given.push_back({option, {name, value}});
+  }
+
+  if (!positional.empty()) {
+    options.Command = positional.front();
+    positional.erase(positional.begin());
+  }
+  const CommandDef* command = FindCommand(options.Command);
+  if (command == nullptr && !options.Command.empty())
+    throw UsageError("unknown command '" + options.Command + "'");
+  for (const auto& [option, nameValue] : given) {
+    if (command != nullptr && !AppliesTo(*option, command->Name))
+      throw UsageError("option '" + nameValue.first + "' does not apply to '" +
+                       std::string(command->Name) + "'");
+    option->Apply(options, nameValue.first, nameValue.second);
+  }
+  if (options.Help) return options;
+  if (command == nullptr) throw UsageError("no command given");
+
+  const bool templateOnly = command->Name == "station" && options.Template;
+  const std::size_t minArgs = templateOnly ? 0 : command->MinArgs;
+  const std::size_t maxArgs = templateOnly ? 0 : command->MaxArgs;
+  if (positional.size() < minArgs)
+    throw UsageError("'" + std::string(command->Name) + "' needs " + std::string(command->Params));
+  if (maxArgs != kMany && positional.size() > maxArgs)
+    throw UsageError("unexpected argument '" + positional[maxArgs] + "' for '" +
+                     std::string(command->Name) + "'");
+  if (maxArgs == kMany && positional.size() > minArgs) {
+    // The text is the rest of the line, as typed.
+    std::string text = positional[minArgs - 1];
+    for (std::size_t i = minArgs; i < positional.size(); ++i) text += " " + positional[i];
+    positional.resize(minArgs);
+    positional.back() = text;
+  }
+  options.Args = std::move(positional);
+  return options;
+}
+
+}  // namespace ravelin::station

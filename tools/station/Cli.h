@@ -1,0 +1,63 @@
+// The station's command line: subcommands, their options and help, and the exit statuses. Parsing
+// is separate from running so that every usage error is found before anything touches the engine.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ravelin::station {
+
+enum ExitStatus : int {
+  kExitOk = 0,
+  kExitEngine = 1,   // engine unreachable, silent, or it closed the connection
+  kExitUsage = 2,    // bad command line: unknown option, bad value, invalid callsign
+  kExitSession = 3,  // the connection failed: retry-out or refused
+  kExitForm = 4,     // the form file could not be read
+};
+
+// A bad command line; the message is one line, without the program name.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  std::string Command;            // empty only with Help: the general help
+  std::vector<std::string> Args;  // positional arguments, in order
+  bool Help = false;
+
+  // Common to every command.
+  std::string Host = "127.0.0.1";
+  std::uint16_t Port = 8000;
+  bool EngineGiven = false;  // --host or --port on the command line (a form file may set both)
+  std::string LogFile;
+  std::int32_t Trace = 0;  // 0: no diagnostic log unless --log gives one
+  std::int32_t TimeoutSeconds = 10;
+
+  // Per command; the parser accepts each only where it applies.
+  bool Raw = false;
+  bool Json = false;
+  bool Echo = false;
+  bool Cache = false;
+  bool Template = false;
+  std::string Via;  // as typed; checked by the command
+  std::int32_t RadioPort = 1;
+  std::string To = "ID";
+  std::int32_t EverySeconds = 600;
+  std::int32_t Count = 0;  // beacon rounds; 0 runs until stopped
+  std::int32_t LingerSeconds = 0;
+};
+
+// Args excludes the program name. Throws UsageError.
+Options ParseCommandLine(const std::vector<std::string>& Args);
+
+// The general help (empty Command) or one command's.
+std::string HelpText(std::string_view Command);
+
+// True for the name of a subcommand.
+bool IsCommand(std::string_view Name);
+
+}  // namespace ravelin::station

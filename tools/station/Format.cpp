@@ -1,0 +1,193 @@
+#include "station/Format.h"
+
+#include <ctime>
+
+namespace ravelin::station {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+constexpr char kLowerHex[] = "0123456789abcdef";
+
+void AppendHexEscape(std::string& out, unsigned char c) {
+  out += "\\x";
+  out.push_back(kHex[c >> 4]);
+  out.push_back(kHex[c & 0x0F]);
+}
+
+bool IsContinuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
+
+// Length of the well-formed UTF-8 sequence at the start of s that encodes a printable code point
+// (U+00A0 and above), or 0.
+std::size_t Utf8Printable(std::string_view s) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = b(0);
+  std::size_t len = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2;
+    if (lead == 0xC2) lo = 0xA0;  // U+0080..U+009F are the C1 controls
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s.size() < len || b(1) < lo || b(1) > hi) return 0;
+  for (std::size_t i = 2; i < len; ++i)
+    if (!IsContinuation(b(i))) return 0;
+  return len;
+}
+
+// Shared by SafeText and SafeLines; lineBreaks turns CR, LF and CR LF into "\n".
+std::string Escape(std::string_view bytes, bool lineBreaks) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (lineBreaks && (c == '\r' || c == '\n')) {
+      out.push_back('\n');
+      i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+      continue;
+    }
+    if (c >= 0x20 && c < 0x7F) {
+      if (c == '\\' && !lineBreaks) out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c == '\t' && lineBreaks) {
+      out.push_back('\t');
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (const std::size_t len = c >= 0x80 ? Utf8Printable(bytes.substr(i)) : 0; len > 0) {
+      out.append(bytes.substr(i, len));
+      i += len;
+      continue;
+    } else {
+      AppendHexEscape(out, c);
+    }
+    ++i;
+  }
+  return out;
+}
+
+std::string_view WithoutLineEnd(std::string_view info) {
+  if (!info.empty() && info.back() == '\r') info.remove_suffix(1);
+  return info;
+}
+
+bool HasSequenceNumbers(const std::string& type) {
+  return type == "I";
+}
+bool HasReceiveNumber(const std::string& type) {
+  return type == "I" || type == "RR" || type == "RNR" || type == "REJ" || type == "SREJ";
+}
+
+}  // namespace
+
+Stamp StampNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{}, utc{};
+  localtime_r(&now, &local);
+  gmtime_r(&now, &utc);
+  char clock[16], iso[32];
+  std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+  std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return {clock, iso};
+}
+
+std::vector<std::string> SplitPath(std::string_view Path) {
+  std::vector<std::string> calls;
+  std::string current;
+  for (const char c : Path) {
+    if (c == ',' || c == ' ') {
+      if (!current.empty()) calls.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  if (!current.empty()) calls.push_back(std::move(current));
+  return calls;
+}
+
+std::string SafeText(std::string_view Bytes) {
+  return Escape(Bytes, false);
+}
+
+std::string SafeLines(std::string_view Bytes) {
+  return Escape(Bytes, true);
+}
+
+std::string MonitorLine(const Stamp& At, const FrameView& Frame) {
+  std::string line = At.Clock + " [" + std::to_string(Frame.Port) + "] " + SafeText(Frame.From) +
+                     ">" + SafeText(Frame.To);
+  for (const auto& via : Frame.Via) line += "," + SafeText(via);
+  line += " " + (Frame.Type.empty() ? std::string("?") : SafeText(Frame.Type));
+  if (HasReceiveNumber(Frame.Type)) line += " R" + std::to_string(Frame.NR);
+  if (HasSequenceNumbers(Frame.Type)) line += " S" + std::to_string(Frame.NS);
+  if (Frame.HasPF && Frame.PF) line += " P/F";
+  if (!Frame.Pid.empty()) line += " pid=" + SafeText(Frame.Pid);
+  const std::string_view info = WithoutLineEnd(Frame.Info);
+  if (!info.empty()) line += ": " + SafeText(info);
+  return line;
+}
+
+std::string JsonString(std::string_view Bytes) {
+  std::string out = "\"";
+  for (const char ch : Bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c >= 0x20 && c < 0x7F) {
+          out.push_back(ch);
+        } else {
+          out += "\\u00";
+          out.push_back(kLowerHex[c >> 4]);
+          out.push_back(kLowerHex[c & 0x0F]);
+        }
+    }
+  }
+  out += "\"";
+  return out;
+}
+
+std::string JsonFrame(const Stamp& At, const FrameView& Frame) {
+  std::string out = "{\"time\":" + JsonString(At.Iso) + ",\"port\":" + std::to_string(Frame.Port) +
+                    ",\"from\":" + JsonString(Frame.From) + ",\"to\":" + JsonString(Frame.To) +
+                    ",\"via\":[";
+  for (std::size_t i = 0; i < Frame.Via.size(); ++i)
+    out += (i ? "," : "") + JsonString(Frame.Via[i]);
+  out += "],\"type\":" + JsonString(Frame.Type);
+  if (HasReceiveNumber(Frame.Type)) out += ",\"nr\":" + std::to_string(Frame.NR);
+  if (HasSequenceNumbers(Frame.Type)) out += ",\"ns\":" + std::to_string(Frame.NS);
+  if (Frame.HasPF) out += std::string(",\"pf\":") + (Frame.PF ? "true" : "false");
+  out += ",\"pid\":" + JsonString(Frame.Pid) + ",\"info\":" + JsonString(Frame.Info) + "}";
+  return out;
+}
+
+}  // namespace ravelin::station

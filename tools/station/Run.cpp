@@ -1,0 +1,38 @@
+#include "station/Run.h"
+
+#include <exception>
+#include <ostream>
+
+#include "station/Cli.h"
+#include "station/Station.h"
+
+namespace ravelin::station {
+
+int Main(const std::vector<std::string>& Args, Console& Io) {
+  Options options;
+  try {
+    options = ParseCommandLine(Args);
+    if (options.Help) {
+      Io.Out << HelpText(options.Command) << std::flush;
+      return kExitOk;
+    }
+    return RunCommand(options, Io);
+  } catch (const UsageError& e) {
+    std::string topic;
+    for (const auto& arg : Args)
+      if (IsCommand(arg)) {
+        topic = " " + arg;
+        break;
+      }
+    Io.Err << "ravelin: " << e.what() << " (see 'ravelin" << topic << " --help')" << std::endl;
+    return kExitUsage;
+  } catch (const Failure& e) {
+    Io.Err << "ravelin: " << e.what() << std::endl;
+    return e.Status();
+  } catch (const std::exception& e) {
+    Io.Err << "ravelin: internal error: " << e.what() << std::endl;
+    return kExitEngine;
+  }
+}
+
+}  // namespace ravelin::station
