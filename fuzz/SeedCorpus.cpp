@@ -15,6 +15,7 @@
 
 #include "FrameBuilder.h"
 #include "ravelin/AGWL2.h"
+#include "ravelin/AboutDlg.h"
 #include "ravelin/LED.h"
 #include "ravelin/framework/FormFile.h"
 
@@ -110,8 +111,8 @@ int main(int argc, char** argv) {
   // Raw frames as the engine hands them over (KISS byte, addresses, control, PID, information)
   // and monitor texts.
   const std::string uiTwoDigis = "\x00\x82\xa0\xa4\xa6\x40\x40\x60\x9c\x60\x86\x82\x98\x98\x72"s +
-                         "\xae\x92\x88\x8a\x62\x40\xe2\xae\x92\x88\x8a\x64\x40\x65"s +
-                         "\x03\xf0hello"s;
+                                 "\xae\x92\x88\x8a\x62\x40\xe2\xae\x92\x88\x8a\x64\x40\x65"s +
+                                 "\x03\xf0hello"s;
   Write(root / "kiss", "kiss-ui-two-digis", uiTwoDigis);
   Write(root / "kiss", "kiss-i",
         "\x00\x84\x40\x40\x40\x40\x40\x60\x82\x40\x40\x40\x40\x40\x61\x78\xf0"s + "data"s);
@@ -164,9 +165,27 @@ int main(int argc, char** argv) {
     Write(root / "callsign", call, call);
   Write(root / "callsign", "address", test::Ax25Address("N0CALL-7"));
 
+  // A lamp with every property away from its default, an about box with an icon.
   TLED led;
   led.SetName("LED1");
+  led.SetBounds(8, 16, 21, 21);
+  led.SetBevelOuter(bvRaised);
+  led.SetBevelInner(bvLowered);
+  led.SetBevelWidth(2);
+  led.SetLEDType(ltLeft);
+  led.SetTransparent(false);
+  led.SetLEDOnCol(clLime);
+  led.SetLEDInterval(500);
   Write(root / "formfile", "led", WriteComponentText(led));
+  TAboutDlg about;
+  about.SetName("AboutDlg1");
+  about.Title = "About";
+  TBitmap image(2, 2);
+  image.SetPixel(1, 0, clRed, 128);
+  TIcon icon;
+  icon.SetImage(image);
+  about.SetIcon(&icon);
+  Write(root / "formfile", "about-icon", WriteComponentText(about));
   Write(root / "formfile", "strings",
         "object About1: TAboutDlg\n  Title = 'Ravelin'#13#10'station' +\n    ' ''73'''\nend\n");
 
