@@ -192,6 +192,27 @@ TEST_F(Beacon, AFailingHandlerEndsTheRoundButNotTheBeacon) {
   // TearDown checks that nothing reached the loop.
 }
 
+TEST_F(Beacon, TracesEachStepAtItsLevel) {
+  ExpectTrace(trace,
+              [&](std::int32_t level) {
+                TL2Beacon fresh;
+                trace.Attach(fresh, level);
+                fresh.Message = "hello";
+                fresh.SetAGWL2(&link);
+                fresh.SetActive(true);
+                fresh.SetActive(false);
+                fresh.Post(nullptr, 1, "A", "B", "", "data");
+              },
+              {{4, "{L2Beacon} Beacon Timer Tick"},
+               {4, "{L2Beacon} Post Performed for Port(2)"},
+               {4, "{L2Beacon} Post Performed for Port(1)"},
+               {1, "{L2Beacon} L2 BroadCast Object started"},
+               {1, "{L2Beacon} L2 BroadCast Object stopped"},
+               {1, "{L2Beacon} ERROR Invalid Reference to L2 Object"},
+               {5, "<dump>"},
+               {5, "{L2Beacon} L2 BroadCast Object Released"}});
+}
+
 TEST_F(Beacon, PublishedPropertiesInOrderWithTheirDefaults) {
   const TL2Beacon fresh;
   EXPECT_EQ(PropertyNames(fresh),
