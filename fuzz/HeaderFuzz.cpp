@@ -30,7 +30,10 @@ void CheckDecodeThenEncode(std::string_view header) {
       EncodeAGWHeader(cb.Port + 1u, cb.DataKind, cb.PID, cb.From, cb.To, cb.DataLen);
   RAVELIN_FUZZ_CHECK(again.size() == AGW_HEADER_SIZE);
   const AGWCB back = DecodeAGWHeader(again);
-  RAVELIN_FUZZ_CHECK(back.Port == cb.Port && back.DataKind == cb.DataKind && back.PID == cb.PID);
+  // Wire port 255 would be the link's port 256; the encoder writes that byte as 0, as it does for
+  // port 0.
+  RAVELIN_FUZZ_CHECK(back.Port == (cb.Port == 0xFF ? 0 : cb.Port));
+  RAVELIN_FUZZ_CHECK(back.DataKind == cb.DataKind && back.PID == cb.PID);
   RAVELIN_FUZZ_CHECK(back.From == cb.From && back.To == cb.To && back.DataLen == cb.DataLen);
   for (std::size_t i : {1, 2, 3, 5, 7, 30, 31, 32, 33, 34, 35}) RAVELIN_FUZZ_CHECK(again[i] == 0);
 }
@@ -49,7 +52,8 @@ void CheckEncodeThenDecode(std::string_view rest) {
   const std::string header = EncodeAGWHeader(port, 'D', 0xF0, from, to, len);
   RAVELIN_FUZZ_CHECK(header.size() == AGW_HEADER_SIZE);
   const AGWCB cb = DecodeAGWHeader(header);
-  RAVELIN_FUZZ_CHECK(cb.Port == (port == 0 ? 0 : (port - 1) & 0xFF));
+  const std::uint32_t wire = (port - 1) & 0xFF;
+  RAVELIN_FUZZ_CHECK(cb.Port == (wire == 0xFF ? 0 : wire));
   RAVELIN_FUZZ_CHECK(cb.From == ExpectedCall(from));
   RAVELIN_FUZZ_CHECK(cb.To == ExpectedCall(to));
   RAVELIN_FUZZ_CHECK(cb.DataLen == (len & 0xFFFF));

@@ -107,6 +107,21 @@ int main(int argc, char** argv) {
             "\xff\xff\xff\xff\xff"s + "ABCDEFGHIJKL\0MNOPQRSTUVWXYZ"s);
   Write(root / "header", "upper-length", EncodeAGWHeader(0, 'K', 0, "", "", 0x12345));
 
+  // Raw frames as the engine hands them over (KISS byte, addresses, control, PID, information)
+  // and monitor texts.
+  const std::string uiTwoDigis = "\x00\x82\xa0\xa4\xa6\x40\x40\x60\x9c\x60\x86\x82\x98\x98\x72"s +
+                                 "\xae\x92\x88\x8a\x62\x40\xe2\xae\x92\x88\x8a\x64\x40\x65"s +
+                                 "\x03\xf0hello"s;
+  Write(root / "kiss", "kiss-ui-two-digis", uiTwoDigis);
+  Write(root / "kiss", "kiss-i",
+        "\x00\x84\x40\x40\x40\x40\x40\x60\x82\x40\x40\x40\x40\x40\x61\x78\xf0"s + "data"s);
+  Write(root / "monitor", "monitor-ui",
+        " 1:Fm N0CALL-1 To CQ Via WIDE1-1,WIDE2-1 <UI pid=F0 Len=4 >[03:25:19]\rtest\r"s + '\0');
+  Write(root / "monitor", "monitor-i",
+        " 10:Fm N0CALL-2 To N0CALL-1 <I S0 R0 pid=0xF0 Len=13 P=0 >[03:25:17]\rthirteen byte\r"s +
+            '\0');
+  Write(root / "monitor", "monitor-rr", " 1:Fm A To B <RR P R5 >[12:00:00]\r"s);
+
   Write(root / "reqlib32", "port-list",
         Strings("%2", "%", "2;Port1 first soundcard mono;Port2 INVALID CHANNEL;", ';', 8));
   Write(

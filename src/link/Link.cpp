@@ -31,8 +31,9 @@ std::string EncodeAGWHeader(std::uint32_t dwPort, char cDataKind, std::uint8_t b
                             const std::string& szFrom, const std::string& szTo,
                             std::uint32_t DataLen) {
   std::string header(AGW_HEADER_SIZE, '\0');
-  // Port 0 means "no port" and stays 0 on the wire.
-  header[0] = static_cast<char>(dwPort == 0 ? 0 : (dwPort - 1) & 0xFF);
+  // The port less one, as a byte; port 0 ("no port") gives 255, which is written as 0.
+  const auto wirePort = static_cast<std::uint8_t>(dwPort - 1);
+  header[0] = static_cast<char>(wirePort == 0xFF ? 0 : wirePort);
   header[4] = cDataKind;
   header[6] = static_cast<char>(bPid);
   PutCall(header, 8, szFrom);
@@ -254,6 +255,13 @@ bool TL2::FragFrame() {
   }
 }
 
+void TL2::DecodeCurrent() {
+  // The handlers get the frame's own copy: one that pumps the loop lets the next read reach Store,
+  // which refills the fields of the frame being completed while this frame is still dispatched.
+  const std::string from = FRxFrom, to = FRxTo, data = std::move(FFrameData);
+  Decode(FRxPort, FRxPid, FRxKind, from, to, static_cast<std::uint32_t>(FRxLen), data);
+}
+
 bool TL2::Drain() {
   // A loop rather than the recursion of "store the rest": a read may hold thousands of frames.
   const auto alive = FLifetime.Watch();
@@ -265,14 +273,14 @@ bool TL2::Drain() {
           DecodeAGWHeader(std::string_view(FBuffer).substr(FBufferPos, AGW_HEADER_SIZE));
       FBufferPos += AGW_HEADER_SIZE;
       FFrameData.clear();
-      FRxPort = cb.Port + 1u;
+      FRxPort = static_cast<std::uint8_t>(cb.Port + 1);
       FRxKind = cb.DataKind;
       FRxPid = cb.PID;
       FRxFrom = cb.From;
       FRxTo = cb.To;
       FRxLen = static_cast<std::int32_t>(cb.DataLen);
       if (FRxLen == 0) {
-        Decode(FRxPort, FRxPid, FRxKind, FRxFrom, FRxTo, 0, FFrameData);
+        DecodeCurrent();
         if (!*alive || generation != FRxGeneration) return true;
         continue;
       }
@@ -283,8 +291,7 @@ bool TL2::Drain() {
     FFrameData.assign(FBuffer, FBufferPos, need);
     FBufferPos += need;
     FPending = false;
-    Decode(FRxPort, FRxPid, FRxKind, FRxFrom, FRxTo, static_cast<std::uint32_t>(FRxLen),
-           FFrameData);
+    DecodeCurrent();
     // A handler may have closed, reopened or destroyed the link; its buffer is then not ours.
     if (!*alive || generation != FRxGeneration) return true;
   }

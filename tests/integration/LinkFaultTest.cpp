@@ -1,96 +1,157 @@
-// The link against an engine that misbehaves on loopback: a flood of frames, and connections that
-// end in the middle of a frame. In every case the whole frames received before the fault reach
-// OnRead, the fault reaches the link's events, and the next Open works.
+// The link when the engine misbehaves: it goes away in the middle of a frame, resets the
+// connection, promises more data than it sends, floods, or refuses to connect. Whatever happens,
+// every whole frame that arrived reaches the application, the link says through its events what
+// became of the connection, and the next Open starts clean.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "LinkFixture.h"
+#include "ravelin/AGWL2.h"
 
 namespace ravelin::test {
 namespace {
 
-class LinkFault : public LinkFixture {
- protected:
-  // Data of frame i: its number, then filler up to a length that walks across the split size.
-  static std::string Numbered(std::size_t i) {
-    std::string data = std::to_string(i) + ":";
-    data.resize(data.size() + i % 300, static_cast<char>('a' + i % 26));
-    return data;
+// Kind-D frames numbered from 0, of varied lengths up to the largest an engine can send.
+std::string NumberedFrames(std::size_t count) {
+  std::string stream;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string data = "#" + std::to_string(i);
+    const std::size_t pad[] = {0, 1, 200, 255, 256, 1000, 65535};
+    data.resize(std::max(data.size(), count > 100 ? 0 : pad[i % 7]), static_cast<char>(i));
+    stream += BuildEngineFrame('D', 0, "N0CALL-2", "N0CALL-1", data, 0xF0);
   }
-};
-
-TEST_F(LinkFault, FloodOfFramesArrivesWholeAndInOrder) {
-  constexpr std::size_t kFrames = 100000;
-  std::size_t seen = 0, outOfOrder = 0;
-  link.OnRead = [&](TObject*, std::uint32_t, std::uint8_t, char kind, const std::string&,
-                    const std::string&, const std::string& data) {
-    if (kind != 'D') return;
-    if (data != Numbered(seen)) ++outOfOrder;
-    ++seen;
-  };
-  Connect();
-  std::string burst;
-  for (std::size_t i = 0; i < kFrames; ++i) {
-    burst += BuildEngineFrame('D', 0, "N0CALL-2", "N0CALL", Numbered(i), 0xF0);
-    if (burst.size() > (1u << 20)) engine.SendRaw(std::exchange(burst, std::string()));
-  }
-  engine.SendRaw(burst);
-  ASSERT_TRUE(WaitFor([&] { return seen == kFrames; }, 60s)) << seen << " frames";
-  EXPECT_EQ(outOfOrder, 0u);
-  EXPECT_EQ(link.BufferedBytes(), 0u);
-  EXPECT_FALSE(link.Pending());
+  return stream;
 }
 
-TEST_F(LinkFault, ConnectionEndingInsideAFrameLosesNoWholeFrame) {
-  const std::string whole = BuildEngineFrame('D', 0, "A", "B", "first") +
-                            BuildEngineFrame('D', 0, "A", "B", std::string(255, 'x'));
-  const struct {
-    const char* where;
-    std::string tail;
-  } cuts[] = {
-      {"inside a header", BuildEngineFrame('D', 0, "A", "B", "cut").substr(0, 20)},
-      {"inside a data part",
-       BuildEngineFrame('D', 0, "A", "B", std::string(100, 'y')).substr(0, 60)},
-      // A length of 65535 and then nothing more.
-      {"after a header of 65535",
-       BuildEngineFrame({0, 'K', 0, "", "", std::string(100, 'k')}, 65535)},
-  };
-  std::vector<std::string> reads;
-  int down = 0, errors = 0;
-  link.OnRead = [&](TObject*, std::uint32_t, std::uint8_t, char kind, const std::string&,
-                    const std::string&,
-                    const std::string& data) { reads.push_back(kind + data.substr(0, 5)); };
-  link.OnAGWDown = [&](TObject*) { ++down; };
-  link.OnAGWError = [&](TObject*) { ++errors; };
-  for (const auto& cut : cuts) {
-    for (bool reset : {false, true}) {
-      SCOPED_TRACE(std::string(cut.where) + (reset ? ", reset" : ", closed"));
-      reads.clear();
-      engine.ClearReceived();
-      if (link.Active()) {
-        link.SetActive(false);
-        ASSERT_TRUE(WaitFor([&] { return !link.Active(); }));
-      }
-      Connect();
-      down = errors = 0;
-      engine.SendRaw(whole + cut.tail);
-      ASSERT_TRUE(WaitFor([&] { return reads.size() == 2 && link.BufferedBytes() > 0; }));
-      if (reset)
-        engine.ResetClient();
-      else
-        engine.CloseClient();
-      ASSERT_TRUE(WaitFor([&] { return !link.Active(); }));
-      EXPECT_EQ(reads, (std::vector<std::string>{"Dfirst", "Dxxxxx"}));
-      EXPECT_EQ(down + errors, 1) << "the end reaches one event";
-      EXPECT_EQ(link.BufferedBytes(), 0u) << "the cut frame is not kept for the next connection";
+// A frame of which only the first `sent` bytes go out; its length field says `length`.
+std::string CutFrame(std::size_t length, std::size_t sent) {
+  return BuildEngineFrame(
+             EngineFrame{0, 'D', 0xF0, "N0CALL-2", "N0CALL-1", std::string(length, 'x')})
+      .substr(0, sent);
+}
 
-      // A new connection starts clean: its first frame is read as a frame.
-      reads.clear();
-      engine.ClearReceived();
-      Connect();
-      engine.Send('R', 0, "", "", std::string(8, '\0'));
-      ASSERT_TRUE(WaitFor([&] { return reads.size() == 1; }));
-      EXPECT_EQ(reads[0], "R" + std::string(5, '\0'));
+enum class Fault { Close, Reset, Stall, Refuse };
+
+struct FaultCase {
+  const char* name;
+  std::size_t whole;  // numbered frames sent in full
+  std::string tail;   // bytes of an unfinished frame sent after them
+  Fault fault;
+  const char* event;  // what the link then reports
+};
+
+// One link against one scripted engine; it tracks the frames delivered and the connection's
+// events, in order.
+struct Probe {
+  explicit Probe(EventLoop& loop) : engine(loop) {
+    link.SetAddress("127.0.0.1");
+    link.SetPort(engine.Port());
+    link.SetCallSign("N0CALL");
+    link.OnData = [this](TObject*, std::uint32_t, const std::string&, const std::string&,
+                         std::uint8_t, const std::string& data) {
+      if (data.size() >= 2 && data[0] == '#') {
+        const std::string number = data.substr(1, data.find_first_not_of("0123456789", 1) - 1);
+        if (std::stoul(number) != delivered) ++outOfOrder;
+      }
+      ++delivered;
+    };
+    link.OnRead = [this](TObject*, std::uint32_t, std::uint8_t, char kind, const std::string&,
+                         const std::string&, const std::string&) {
+      if (kind != 'D') others += kind;
+    };
+    link.OnAGWUp = [this](TObject*) { states.push_back("OnAGWUp"); };
+    link.OnAGWDown = [this](TObject*) { states.push_back("OnAGWDown"); };
+    link.OnAGWError = [this](TObject*) { states.push_back("OnAGWError"); };
+    log.Attach(link, 1);
+  }
+
+  std::string States() const {
+    std::string out;
+    for (const auto& s : states) out += (out.empty() ? "" : " ") + s;
+    return out;
+  }
+
+  ScriptedEngine engine;
+  TL2 link;
+  TempLog log;
+  std::size_t delivered = 0;
+  std::size_t outOfOrder = 0;
+  std::string others;  // kinds other than D that reached OnRead
+  std::vector<std::string> states;
+};
+
+using LinkFaults = LoopFixture;
+
+TEST_F(LinkFaults, WholeFramesSurviveAndTheNextOpenStartsClean) {
+  const FaultCase cases[] = {
+      {"close in a header", 7, CutFrame(10, 20), Fault::Close, "OnAGWDown"},
+      {"close in a data part", 7, CutFrame(300, 36 + 100), Fault::Close, "OnAGWDown"},
+      {"close in a 65535-byte data part", 7, CutFrame(65535, 36 + 40000), Fault::Close,
+       "OnAGWDown"},
+      {"reset after whole frames", 7, "", Fault::Reset, "OnAGWError"},
+      {"reset in a data part", 7, CutFrame(300, 36 + 100), Fault::Reset, "OnAGWError"},
+      // The engine promises 65535 bytes and falls silent: the link waits, and the application's
+      // Close ends the connection as usual.
+      {"length 65535, then silence", 3, CutFrame(65535, 36 + 10), Fault::Stall, "OnAGWDown"},
+      {"flood of 100000 frames, then close", 100000, "", Fault::Close, "OnAGWDown"},
+      {"connection refused", 0, "", Fault::Refuse, "OnAGWError"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Probe p(loop);
+    if (c.fault == Fault::Refuse) p.engine.StopListening();
+    p.link.SetActive(true);
+    if (c.fault != Fault::Refuse) {
+      ASSERT_TRUE(WaitFor([&] { return p.link.Active() && p.engine.Received().size() >= 2; }));
+      p.engine.SendRaw(NumberedFrames(c.whole) + c.tail);
+      // Every byte sent must be with the link's kernel before the fault, or "received" would
+      // depend on timing.
+      ASSERT_TRUE(WaitFor([&] { return p.engine.Flushed(); }));
     }
+    switch (c.fault) {
+      case Fault::Close:
+        p.engine.CloseClient();
+        break;
+      case Fault::Reset:
+        p.engine.ResetClient();
+        break;
+      case Fault::Stall:
+        ASSERT_TRUE(WaitFor([&] { return p.delivered == c.whole && p.link.Pending(); }));
+        loop.RunFor(50ms);
+        EXPECT_TRUE(p.link.Active()) << "a slow engine is not a dead one";
+        p.link.SetActive(false);
+        break;
+      case Fault::Refuse:
+        break;
+    }
+    ASSERT_TRUE(WaitFor(
+        [&] { return !p.link.Active() && !p.states.empty() && p.states.back() != "OnAGWUp"; }, 10s))
+        << "states: " << p.States();
+    loop.RunFor(20ms);
+    EXPECT_EQ(p.delivered, c.whole) << "whole frames delivered";
+    EXPECT_EQ(p.outOfOrder, 0u);
+    EXPECT_EQ(p.others, "") << "no frame made from a fragment";
+    EXPECT_EQ(p.States(), std::string(c.fault == Fault::Refuse ? "" : "OnAGWUp ") + c.event);
+    EXPECT_FALSE(p.log.HasSubstring("Exception")) << "a handler failed";
+
+    // A new Open on the same link: a fresh connection, and its first frame decoded as sent.
+    if (c.fault == Fault::Refuse) p.engine.ResumeListening();
+    p.engine.ClearReceived();
+    p.states.clear();
+    p.delivered = 0;
+    p.link.SetActive(true);
+    ASSERT_TRUE(WaitFor([&] { return p.link.Active() && p.engine.Received().size() >= 2; }));
+    EXPECT_EQ(p.engine.Kinds(), "GR");
+    p.engine.SendRaw(NumberedFrames(2));
+    ASSERT_TRUE(WaitFor([&] { return p.delivered == 2; }));
+    loop.RunFor(20ms);
+    EXPECT_EQ(p.delivered, 2u);
+    EXPECT_EQ(p.outOfOrder, 0u);
+    EXPECT_EQ(p.others, "");
+    EXPECT_EQ(p.States(), "OnAGWUp");
   }
 }
 

@@ -1,116 +1,232 @@
-// One million mixed engine frames from a loopback engine through the facade with every event
-// assigned: each frame is accounted for, and the resident size stays flat once warmed up. The peak
-// resident size is recorded as the test's "peak_rss_kb" property.
+// A million mixed frames from a loopback engine through the facade, with every event assigned:
+// each frame must come out as the events its kind makes, the frames the application and the
+// facade write back must reach the engine, and the process must not grow while it runs.
+//
+// RAVELIN_SOAK_FRAMES overrides the number of frames (a multiple of the cycle below).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "FacadeFixture.h"
 #include "FrameBuilder.h"
+#include "ravelin/AGWL2.h"
 
 namespace ravelin::test {
 namespace {
 
-// AddressSanitizer holds freed memory back in a quarantine, so the resident size then tells
-// nothing about leaks (its leak checker does that instead).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kResidentSizeTells = false;
-#elif defined(__has_feature)
-constexpr bool kResidentSizeTells = !__has_feature(address_sanitizer);
-#else
-constexpr bool kResidentSizeTells = true;
-#endif
+constexpr const char* kUs = "N0CALL";
+constexpr const char* kHim = "N0CALL-2";
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 where there is none.
-long StatusKb(const std::string& field) {
+// Resident and peak resident size of this process, in KiB, from /proc/self/status.
+struct Memory {
+  long rss = 0, peak = 0;
+};
+
+Memory ReadMemory() {
+  Memory m;
   std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.compare(0, field.size() + 1, field + ":") == 0)
-      return std::stol(line.substr(field.size() + 1));
-  return 0;
+  for (std::string line; std::getline(status, line);) {
+    const auto value = [&] { return std::atol(line.c_str() + line.find(':') + 1); };
+    if (line.rfind("VmRSS:", 0) == 0) m.rss = value();
+    if (line.rfind("VmHWM:", 0) == 0) m.peak = value();
+  }
+  return m;
 }
 
-// What an engine sends in a busy hour, once each: data, monitor texts of every kind, a raw frame,
-// a connection opened and closed, and a frames-outstanding reply.
-std::string MixedGroup(std::size_t& frames) {
-  using namespace std::string_literals;
-  const std::pair<char, std::string> mix[] = {
-      {'D', "hello from W1AW\r"},
-      {'U', " 1:Fm W1AW To CQ <UI pid=F0 Len=5 >[12:00:00]\rhello\r"s + '\0'},
-      {'I', " 1:Fm W1AW To N0CALL <I S1 R2 pid=0xF0 Len=4 P=0 >[12:00:01]\rdata\r"s + '\0'},
-      {'S', " 1:Fm W1AW To N0CALL <RR R3 P=1 >[12:00:02]\r"s + '\0'},
-      {'T', " 1:Fm N0CALL To CQ <UI pid=F0 Len=4 >[12:00:03]\rtest\r"s + '\0'},
-      {'K', BuildKissFrame("APRS", "W1AW", {{"WIDE2-1"}}, 0x03, 0xF0, ">status")},
-      {'C', "*** CONNECTED With Station W1AW\r"s + '\0'},
-      {'d', "*** DISCONNECTED From Station W1AW\r"s + '\0'},
-      {'y', "\x01\x00\x00\x00"s},
+// One cycle of engine frames, and the application events it must give.
+struct Cycle {
+  std::string bytes;
+  std::size_t frames = 0;
+  std::map<std::string, std::size_t> events;  // per cycle
+};
+
+Cycle MakeCycle() {
+  Cycle c;
+  const auto add = [&](char kind, const std::string& from, const std::string& to,
+                       const std::string& data, std::uint8_t pid,
+                       std::initializer_list<const char*> events) {
+    c.bytes += BuildEngineFrame(kind, 0, from, to, data, pid);
+    ++c.frames;
+    ++c.events["OnRead"];
+    for (const char* e : events) ++c.events[e];
   };
-  std::string group;
-  for (const auto& [kind, data] : mix)
-    group += BuildEngineFrame(kind, 0, "W1AW", "N0CALL", data, 0xF0);
-  frames = std::size(mix);
-  return group;
+  const std::string end("\r\0", 2);
+  // A connected session from him: the channel opens, carries data and closes again.
+  add('C', kHim, kUs, "*** CONNECTED To Station N0CALL-2" + end, 0, {"OnConnect", "OnAX25Connect"});
+  add('D', kHim, kUs, "hello there\r", 0xF0, {"OnData", "OnAX25Receive"});
+  add('D', kHim, kUs, "", 0xF0, {"OnData", "OnAX25Receive"});
+  add('D', kHim, kUs, std::string(255, 'd'), 0xF0, {"OnData", "OnAX25Receive"});
+  add('d', kHim, kUs, "*** DISCONNECTED From Station N0CALL-2" + end, 0,
+      {"OnDisconnect", "OnAX25Disconnect"});
+  // A retry-out of a session that was never ours: no channel to close.
+  add('d', "N0CALL-9", kUs, "*** DISCONNECTED RETRYOUT With N0CALL-9" + end, 0, {"OnRetryOut"});
+  // Monitored traffic.
+  add('U', kHim, "CQ", " 1:Fm N0CALL-2 To CQ <UI pid=F0 Len=5 PF=0 >[03:22:58]\rhello\r" + end, 0,
+      {"OnUnproto"});
+  add('I', kHim, "N0CALL-1",
+      " 1:Fm N0CALL-2 To N0CALL-1 <I S0 R0 pid=0xF0 Len=5 P=0 >[03:25:17]\rhello\r" + end, 0xF0,
+      {"OnMonitor", "OnMonitorData"});
+  add('S', kHim, "N0CALL-1", " 1:Fm N0CALL-2 To N0CALL-1 <RR R0 P=1 >[03:25:18]\r" + end, 0,
+      {"OnMonitor", "OnMonitorData"});
+  add('T', kUs, "CQ",
+      " 1:Fm N0CALL To CQ Via WIDE1-1 <UI pid=F0 Len=2 PF=0 >[03:25:19]\rhi\r" + end, 0,
+      {"OnMonitor", "OnMonitorData"});
+  // Raw frames: one with a hop to repeat (the application sends it back out), one without.
+  add('K', "", "", BuildKissFrame("CQ", kHim, {{"WIDE1-1", false}}, 0x03, 0xF0, "via a digi"), 0,
+      {"OnRaw", "OnRawDecode", "OnDigi"});
+  add('K', "", "", BuildKissFrame("CQ", kHim, {}, 0x03, 0xF0, "direct"), 0,
+      {"OnRaw", "OnRawDecode"});
+  // Replies to requests, asked or not.
+  add('y', "", "", std::string(4, '\0'), 0, {"OnPort"});
+  add('X', kUs, "", std::string(1, '\x01'), 0, {"OnRegister"});
+  std::string version(8, '\0');
+  version[0] = static_cast<char>(2005 & 0xFF);
+  version[1] = static_cast<char>(2005 >> 8);
+  version[4] = 127;
+  add('R', "", "", version, 0, {"OnReady"});
+  add('G', "", "", std::string("1;Port1 first soundcard mono;\0", 30), 0, {});
+  return c;
 }
+
+// Kinds the link writes to the engine for each cycle: the port list makes it ask for the port's
+// heard list, parameters and outstanding frames; the application repeats one raw frame.
+const std::map<char, std::size_t> kWrittenPerCycle = {{'H', 1}, {'g', 1}, {'y', 1}, {'K', 1}};
 
 using FacadeSoak = FacadeFixture;
 
-TEST_F(FacadeSoak, MillionMixedFramesAllAccountedForWithFlatMemory) {
-  api->SetKiss(true);
-  api->SetMonitor(true);
-  api->SetAX25(true);
-  api->Digi = true;
-  api->SetDigiCall("N0CALL-9");
+TEST_F(FacadeSoak, MillionMixedFramesAllAccountedForInFlatMemory) {
+  const Cycle cycle = MakeCycle();
+  std::size_t total = 1000000;
+  if (const char* env = std::getenv("RAVELIN_SOAK_FRAMES")) total = std::strtoul(env, nullptr, 10);
+  ASSERT_EQ(total % cycle.frames, 0u) << "frames come in cycles of " << cycle.frames;
+  const std::size_t cycles = total / cycle.frames;
 
-  std::size_t reads = 0, others = 0;
-  const auto count = [&others](auto&&...) { ++others; };
-  api->OnRead = [&reads](std::int32_t, std::int32_t, const std::string&, const std::string&,
-                         const std::string&, const std::string&) { ++reads; };
-  api->OnConnect = api->OnDisconnect = api->OnRetryOut = count;
-  api->OnData = api->OnUnproto = api->OnMonitor = count;
-  api->OnRaw = count;
-  api->OnMonitorData = count;
-  api->OnPort = count;
-  api->OnRawDecode = count;
-  api->OnBeacon = count;
-  api->OnDigi = count;
-  api->OnError = count;
-  api->OnReady = count;
-  api->OnRegister = count;
-  api->OnAX25Connect = api->OnAX25Disconnect = count;
-  api->OnAX25Receive = count;
+  std::map<std::string, std::size_t> seen;
+  std::size_t beacons = 0;
+  TAGWAPI& a = *api;
+  // Every event assigned. The handlers only count; the raw one hands frames to the digipeater,
+  // whose offer is sent straight back out.
+  const auto count = [&seen](const char* name) {
+    return [&seen, name](auto&&...) { ++seen[name]; };
+  };
+  a.OnConnect = count("OnConnect");
+  a.OnDisconnect = count("OnDisconnect");
+  a.OnData = count("OnData");
+  a.OnRaw = [&](std::int32_t port, const std::string& data) {
+    ++seen["OnRaw"];
+    a.DigiPost(port, "", "", data);
+  };
+  a.OnUnproto = count("OnUnproto");
+  a.OnMonitor = count("OnMonitor");
+  a.OnMonitorData = count("OnMonitorData");
+  a.OnRetryOut = count("OnRetryOut");
+  a.OnPort = count("OnPort");
+  a.OnRead = count("OnRead");
+  a.OnRawDecode = count("OnRawDecode");
+  a.OnBeacon = [&](auto&&...) { ++beacons; };
+  a.OnDigi = [&](std::int32_t port, const std::string&, const std::string&, const std::string&,
+                 const std::string& data) {
+    ++seen["OnDigi"];
+    a.SendRaw(port, data);
+  };
+  a.OnError = count("OnError");
+  a.OnReady = count("OnReady");
+  a.OnRegister = count("OnRegister");
+  a.OnAX25Connect = count("OnAX25Connect");
+  a.OnAX25Disconnect = count("OnAX25Disconnect");
+  a.OnAX25Receive = count("OnAX25Receive");
+  a.SetKiss(true);
+  a.SetMonitor(true);
+  a.SetAX25(true);
+  a.Beacon = true;
+  a.Digi = true;
+  a.DigiAuto = false;  // the application sends what the digipeater offers
   Activate();
-  ASSERT_FALSE(HasFatalFailure());
-  api->SetDebug(false);  // logging off from here, as a station runs
+  // From here on the engine only sends what the test gives it, and logging is off.
+  engine.OnFrame = nullptr;
+  a.SetDebug(false);
+  std::size_t debugLines = 0;
+  a.OnDebug = [&](const std::string&) { ++debugLines; };
+  loop.RunFor(50ms);  // what activation wrote, the first beacon among it, reaches the engine
+  seen.clear();
+  beacons = 0;
+  engine.ClearReceived();
 
-  std::size_t perGroup = 0;
-  const std::string group = MixedGroup(perGroup);
-  constexpr std::size_t kTotal = 1000000, kBatchGroups = 1000;
-  const std::size_t groups = kTotal / perGroup;
+  std::map<char, std::size_t> written;
+  const auto tally = [&] {
+    for (const auto& f : engine.Received()) ++written[f.Kind];
+    engine.ClearReceived();
+  };
+  const std::size_t perBatch = std::max<std::size_t>(1, 10000 / cycle.frames);
   std::string batch;
-  for (std::size_t i = 0; i < kBatchGroups; ++i) batch += group;
+  for (std::size_t i = 0; i < perBatch; ++i) batch += cycle.bytes;
 
-  const std::size_t before = reads;
-  long warmKb = 0;
-  for (std::size_t sent = 0; sent < groups; sent += kBatchGroups) {
-    engine.SendRaw(batch);
-    const std::size_t want = before + (sent + kBatchGroups) * perGroup;
-    ASSERT_TRUE(WaitFor([&] { return reads >= want; }, 30s)) << "frames read: " << reads - before;
-    engine.ClearReceived();  // what the station wrote back is not the station's memory
-    if (sent == 10 * kBatchGroups) warmKb = StatusKb("VmRSS");
+  const auto start = std::chrono::steady_clock::now();
+  Memory warm;
+  long highest = 0;
+  std::size_t sent = 0;
+  std::size_t batches = 0;
+  while (sent < cycles) {
+    const std::size_t n = std::min(perBatch, cycles - sent);
+    engine.SendRaw(n == perBatch ? batch : batch.substr(0, n * cycle.bytes.size()));
+    sent += n;
+    const std::size_t frames = sent * cycle.frames;
+    ASSERT_TRUE(WaitFor([&] { return seen["OnRead"] >= frames; }, 30s))
+        << seen["OnRead"] << " of " << frames << " frames";
+    // The repeated frames and the requests the port lists make are on their way back.
+    ASSERT_TRUE(WaitFor([&] {
+      const auto& back = engine.Received();
+      const auto k = std::count_if(back.begin(), back.end(),
+                                   [](const EngineFrame& f) { return f.Kind == 'K'; });
+      return written['K'] + static_cast<std::size_t>(k) >= sent * kWrittenPerCycle.at('K');
+    }));
+    tally();
+    // A beacon round between batches, on the loop's virtual clock.
+    loop.Advance(std::chrono::milliseconds(a.BeaconEvery()));
+    ++batches;
+    const Memory m = ReadMemory();
+    if (sent * 10 >= cycles && warm.rss == 0) warm = m;  // after a tenth of the run
+    highest = std::max(highest, m.rss);
   }
-  const std::size_t sentFrames =
-      (groups + kBatchGroups - 1) / kBatchGroups * kBatchGroups * perGroup;
+  ASSERT_TRUE(WaitFor([&] {
+    tally();
+    return written['M'] >= beacons && written['y'] >= cycles;
+  }));
   loop.RunFor(20ms);
-  EXPECT_EQ(reads - before, sentFrames) << "every frame reaches OnRead once";
-  EXPECT_GT(others, sentFrames) << "the other events fired too";
+  tally();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  const long endKb = StatusKb("VmRSS"), peakKb = StatusKb("VmHWM");
-  RecordProperty("peak_rss_kb", std::to_string(peakKb));
-  std::cout << "soak: " << sentFrames << " frames, resident " << warmKb << " kB warm, " << endKb
-            << " kB at the end, peak " << peakKb << " kB\n";
-  if (!kResidentSizeTells) return;
-  ASSERT_GT(warmKb, 0) << "no resident size to compare";
-  EXPECT_LT(endKb - warmKb, 8 * 1024) << "resident size grew with the traffic";
+  for (const auto& [name, perCycle] : cycle.events)
+    EXPECT_EQ(seen[name], perCycle * cycles) << name;
+  for (const auto& [name, n] : seen)
+    EXPECT_TRUE(cycle.events.count(name)) << name << " fired " << n << " times, unexpected";
+  EXPECT_EQ(seen["OnError"], 0u);
+  for (const auto& [kind, perCycle] : kWrittenPerCycle)
+    EXPECT_EQ(written[kind], perCycle * cycles) << "frames of kind " << kind << " written";
+  EXPECT_GE(beacons, batches) << "one beacon round per batch, at least";
+  EXPECT_EQ(written['M'], beacons) << "every beacon offered went out";
+  EXPECT_EQ(debugLines, 0u) << "logging is off";
+  EXPECT_EQ(a.LinkHead(), nullptr) << "every channel closed again";
+
+  const Memory end = ReadMemory();
+  const long growth = highest - warm.rss;
+  std::printf(
+      "soak: %zu frames in %.1f s (%.0f frames/s); resident %ld KiB after a tenth, %ld KiB "
+      "at most after that, %ld KiB at the end; peak resident %ld KiB\n",
+      total, seconds, total / seconds, warm.rss, highest, end.rss, end.peak);
+  RecordProperty("frames", static_cast<int>(total));
+  RecordProperty("peak_rss_kib", static_cast<int>(end.peak));
+  RecordProperty("rss_growth_kib", static_cast<int>(growth));
+  // Flat: what the first tenth of the run needed is what the rest needs, give or take the
+  // allocator's slack.
+  EXPECT_LE(growth, 8 * 1024) << "resident size grew by " << growth << " KiB";
 }
 
 }  // namespace

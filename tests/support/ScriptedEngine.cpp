@@ -218,6 +218,10 @@ void ScriptedEngine::Send(char kind, std::uint8_t wirePort, const std::string& f
   SendRaw(BuildEngineFrame(kind, wirePort, from, to, data, pid));
 }
 
+bool ScriptedEngine::Flushed() const {
+  return FImpl->outgoing.empty() && !FImpl->writing;
+}
+
 void ScriptedEngine::CloseClient() {
   if (!FImpl->client) return;
   asio::error_code ignored;
@@ -235,6 +239,16 @@ void ScriptedEngine::ResetClient() {
 void ScriptedEngine::StopListening() {
   asio::error_code ignored;
   FImpl->acceptor.close(ignored);
+}
+
+void ScriptedEngine::ResumeListening() {
+  if (FImpl->acceptor.is_open()) return;
+  const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), FImpl->port);
+  FImpl->acceptor.open(endpoint.protocol());
+  FImpl->acceptor.set_option(asio::socket_base::reuse_address(true));
+  FImpl->acceptor.bind(endpoint);
+  FImpl->acceptor.listen();
+  FImpl->Accept();
 }
 
 }  // namespace ravelin::test

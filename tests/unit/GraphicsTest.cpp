@@ -63,18 +63,16 @@ TEST(Graphics, RightAndBottomEdgesAreExclusive) {
   EXPECT_EQ(r, Rect(4, 2, 8, 13));
 }
 
-// Resizing keeps the overlap; a side of 0 (a control made 0 wide by a form file) keeps nothing and
-// must not index the empty buffer (the sanitizer build sees that).
-TEST(Graphics, ResizeKeepsTheOverlapAndSurvivesAnEmptySide) {
-  TBitmap b(4, 4);
-  b.Canvas().Brush.Color = clBlue;
-  b.Canvas().FillRect(Rect(0, 0, 4, 4));
-  b.SetSize(6, 2);
-  EXPECT_EQ(b.Pixel(3, 1), clBlue);
-  EXPECT_EQ(b.Pixel(5, 1), clWhite);
-  b.SetSize(0, 5);
-  EXPECT_EQ(b.Width(), 0);
-  b.SetSize(3, 3);
+TEST(Graphics, ResizingKeepsTheTopLeftAndSurvivesEmptySides) {
+  TBitmap b(3, 3);
+  b.SetPixel(1, 1, clRed);
+  b.SetSize(2, 4);
+  EXPECT_EQ(b.Pixel(1, 1), clRed);
+  EXPECT_EQ(b.Pixel(1, 3), clWhite);
+  for (auto [w, h] : {std::pair{0, 4}, {5, 0}, {0, 0}, {3, 2}}) {
+    b.SetSize(w, h);
+    EXPECT_EQ(b.Data().size(), static_cast<std::size_t>(w * h * 4));
+  }
   EXPECT_EQ(b.Pixel(1, 1), clWhite);
 }
 
