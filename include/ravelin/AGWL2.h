@@ -48,8 +48,8 @@ struct AGWCB {
   std::uint32_t DataLen = 0;  // bytes 28 and 29 only
 };
 
-// Builds a 36-byte header. dwPort is the link's 1-based port (0 stays 0); From and To are cut to 10
-// characters and NUL padded; DataLen is written to bytes 28 and 29.
+// Builds a 36-byte header. dwPort is the link's 1-based port, written less 1 as a byte (0 stays 0);
+// From and To are cut to 10 characters and NUL padded; DataLen is written to bytes 28 and 29.
 std::string EncodeAGWHeader(std::uint32_t dwPort, char cDataKind, std::uint8_t bPid,
                             const std::string& szFrom, const std::string& szTo,
                             std::uint32_t DataLen);
@@ -308,6 +308,8 @@ class TL2 : public TDiagnostic {
  private:
   void ResetReceive();
   bool Drain();
+  // Dispatches the frame just taken from the buffer; false when a handler destroyed the link.
+  bool DecodeTaken(const std::shared_ptr<const bool>& alive);
   void DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                   const std::string& szFrom, const std::string& szTo, const std::string& szData);
   // What GetHeader gives for one monitor text.
@@ -353,7 +355,7 @@ class TL2 : public TDiagnostic {
   std::size_t FBufferPos = 0;
   bool FPending = false;
   std::string FFrameData;
-  std::uint32_t FRxPort = 0;
+  std::uint8_t FRxPort = 0;
   std::uint8_t FRxPid = 0;
   char FRxKind = 0;
   std::string FRxFrom, FRxTo;
@@ -367,10 +369,8 @@ class TL2 : public TDiagnostic {
   bool FLoopBack = false;
   std::int32_t FLoopBackPort = 0;
   std::array<PCB, MAX_PORTS> FPorts;
-  // Bumped whenever the receive state is reset, so a dispatch loop notices a handler that closed
-  // or reopened the link under it.
-  std::uint64_t FRxGeneration = 0;
-  TLifetime FLifetime;  // declared last, so destroyed first
+  bool FDecoding = false;  // a received frame is being dispatched
+  TLifetime FLifetime;     // declared last, so destroyed first
 };
 
 }  // namespace ravelin

@@ -3,6 +3,10 @@
 // will be written: callers pass the pieces to Log(), which joins them only when logging is on.
 #pragma once
 
+#if __cplusplus < 202002L
+#error "Ravelin's headers need C++20: compile with -std=c++20 or later"
+#endif
+
 #include <concepts>
 #include <cstdint>
 #include <string>

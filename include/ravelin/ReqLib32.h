@@ -11,7 +11,8 @@
 namespace ravelin {
 
 // Digit value to upper-case hexadecimal digit.
-inline constexpr char HexDigit[17] = "0123456789ABCDEF";
+inline constexpr char HexDigit[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                      '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
 
 // Tokenisers
 std::string Parse(std::string& S);
@@ -43,8 +44,8 @@ std::string WipeString(const std::string& S, char C);
 std::string WipeChar(const std::string& S);
 std::string ReplStr(const std::string& S, char C, const std::string& Replacement);
 // Replaces Search until it no longer occurs, rescanning from the start so a replacement's output
-// can match again; a Replacement longer than Search (which could grow the text without end) is
-// applied in one pass instead.
+// can match again. A Replacement that holds Search (which would never end), or one that keeps
+// rebuilding a match until the text has grown by 64 KiB (which might not), is applied in one pass.
 std::string tr(const std::string& S, const std::string& Search, const std::string& Replacement);
 std::string CleanStr(const std::string& S);
 std::string XCleanStr(const std::string& S);

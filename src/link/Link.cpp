@@ -31,8 +31,9 @@ std::string EncodeAGWHeader(std::uint32_t dwPort, char cDataKind, std::uint8_t b
                             const std::string& szFrom, const std::string& szTo,
                             std::uint32_t DataLen) {
   std::string header(AGW_HEADER_SIZE, '\0');
-  // Port 0 means "no port" and stays 0 on the wire.
-  header[0] = static_cast<char>(dwPort == 0 ? 0 : (dwPort - 1) & 0xFF);
+  // The port less one, as a byte; port 0 ("no port") gives 255, which is written as 0.
+  const auto wirePort = static_cast<std::uint8_t>(dwPort - 1);
+  header[0] = static_cast<char>(wirePort == 0xFF ? 0 : wirePort);
   header[4] = cDataKind;
   header[6] = static_cast<char>(bPid);
   PutCall(header, 8, szFrom);
@@ -89,7 +90,6 @@ void TL2::ResetReceive() {
   FBufferPos = 0;
   FPending = false;
   FFrameData.clear();
-  ++FRxGeneration;
 }
 
 void TL2::ClearPorts() {
@@ -230,7 +230,9 @@ bool TL2::SendAGW(const std::string& Bytes) {
 bool TL2::Store(const std::string& Bytes) {
   try {
     // Drop the consumed prefix once it dominates the buffer: linear work whatever the cut.
-    if (FBufferPos == FBuffer.size()) {
+    if (FDecoding) {
+      // A read nested in a handler only queues its bytes (see Drain).
+    } else if (FBufferPos == FBuffer.size()) {
       FBuffer.clear();
       FBufferPos = 0;
     } else if (FBufferPos > 4096 && FBufferPos * 2 > FBuffer.size()) {
@@ -254,10 +256,32 @@ bool TL2::FragFrame() {
   }
 }
 
+bool TL2::DecodeTaken(const std::shared_ptr<const bool>& alive) {
+  struct Dispatching {
+    TL2& link;
+    const std::shared_ptr<const bool>& alive;
+    ~Dispatching() {
+      if (*alive) link.FDecoding = false;
+    }
+  } dispatching{*this, alive};
+  FDecoding = true;
+  Decode(FRxPort, FRxPid, FRxKind, FRxFrom, FRxTo, static_cast<std::uint32_t>(FRxLen), FFrameData);
+  return *alive;
+}
+
 bool TL2::Drain() {
-  // A loop rather than the recursion of "store the rest": a read may hold thousands of frames.
-  const auto alive = FLifetime.Watch();
-  const std::uint64_t generation = FRxGeneration;
+  // A handler that pumps the loop brings the next read here while its own frame is dispatched:
+  // those bytes wait in the buffer for the loop below, so frames keep their order and the frame
+  // being dispatched keeps its fields.
+  if (FDecoding) return !FPending;
+  // A loop rather than the recursion of "store the rest": a read may hold thousands of frames. A
+  // handler may close or reopen the link; the receive state is then reset and the loop goes on
+  // with what the new connection has brought, if anything.
+  std::shared_ptr<const bool> alive;  // taken once a frame is complete: most reads complete none
+  const auto decode = [&] {
+    if (!alive) alive = FLifetime.Watch();
+    return DecodeTaken(alive);
+  };
   for (;;) {
     if (!FPending) {
       if (FBuffer.size() - FBufferPos < AGW_HEADER_SIZE) return true;
@@ -265,15 +289,14 @@ bool TL2::Drain() {
           DecodeAGWHeader(std::string_view(FBuffer).substr(FBufferPos, AGW_HEADER_SIZE));
       FBufferPos += AGW_HEADER_SIZE;
       FFrameData.clear();
-      FRxPort = cb.Port + 1u;
+      FRxPort = static_cast<std::uint8_t>(cb.Port + 1);
       FRxKind = cb.DataKind;
       FRxPid = cb.PID;
       FRxFrom = cb.From;
       FRxTo = cb.To;
       FRxLen = static_cast<std::int32_t>(cb.DataLen);
       if (FRxLen == 0) {
-        Decode(FRxPort, FRxPid, FRxKind, FRxFrom, FRxTo, 0, FFrameData);
-        if (!*alive || generation != FRxGeneration) return true;
+        if (!decode()) return true;
         continue;
       }
       FPending = true;
@@ -283,10 +306,7 @@ bool TL2::Drain() {
     FFrameData.assign(FBuffer, FBufferPos, need);
     FBufferPos += need;
     FPending = false;
-    Decode(FRxPort, FRxPid, FRxKind, FRxFrom, FRxTo, static_cast<std::uint32_t>(FRxLen),
-           FFrameData);
-    // A handler may have closed, reopened or destroyed the link; its buffer is then not ours.
-    if (!*alive || generation != FRxGeneration) return true;
+    if (!decode()) return true;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,9 +39,10 @@ std::string ReplaceInOnePass(const std::string& S, std::string_view Search,
 // a replacement produces can match once more ("%22" with "%2" -> "%" gives "%"). Only the
 // Search.size() - 1 characters before a replacement can start a new match, so those are pushed
 // back with the replacement instead of rescanning from the start. The unread text is kept
-// reversed, which makes pushing back onto its front an append.
-std::string ReplaceUntilGone(const std::string& S, std::string_view Search,
-                             std::string_view Replacement) {
+// reversed, which makes pushing back onto its front an append. Gives up (nullopt) once the text
+// outgrows Limit.
+std::optional<std::string> ReplaceUntilGone(const std::string& S, std::string_view Search,
+                                            std::string_view Replacement, std::size_t Limit) {
   const std::size_t width = Search.size();
   const std::string searchReversed(Search.rbegin(), Search.rend());
   std::string done;
@@ -54,6 +56,7 @@ std::string ReplaceUntilGone(const std::string& S, std::string_view Search,
     unread.append(Replacement.rbegin(), Replacement.rend());
     unread.append(done.rbegin(), done.rbegin() + static_cast<std::ptrdiff_t>(back));
     done.resize(done.size() - back);
+    if (done.size() + unread.size() > Limit) return std::nullopt;
   }
   done.append(unread.rbegin(), unread.rend());
   return done;
@@ -222,12 +225,15 @@ std::string ReplStr(const std::string& S, char C, const std::string& Replacement
 
 std::string tr(const std::string& S, const std::string& Search, const std::string& Replacement) {
   if (Search.empty() || S.find(Search) == std::string::npos) return S;
-  // Rescanning ends for sure only while no replacement makes the text longer. A replacement that
-  // holds the search text would replace forever, and a longer one can rebuild its own match with
-  // the text around it and grow without end ("\0\0\0\0 " -> "  PORT" + ten NULs): one pass.
-  if (Replacement.size() > Search.size() || Replacement.find(Search) != std::string::npos)
+  // A replacement that holds the search text would replace forever: one pass.
+  if (Replacement.find(Search) != std::string::npos)
     return ReplaceInOnePass(S, Search, Replacement);
-  return ReplaceUntilGone(S, Search, Replacement);
+  // A longer one may rebuild its own match with the text around it, and some such pairs grow
+  // without end ("\0\0\0\0 " -> "  PORT" + ten NULs): past a bound well beyond any text the
+  // package handles, rescanning gives up and the result is that of one pass.
+  const std::size_t limit = Replacement.size() > Search.size() ? S.size() + 65536 : S.size();
+  if (auto out = ReplaceUntilGone(S, Search, Replacement, limit)) return *std::move(out);
+  return ReplaceInOnePass(S, Search, Replacement);
 }
 
 std::string CleanStr(const std::string& S) {

@@ -1,4 +1,5 @@
 #include "ravelin/HexStr.h"
+#include "ravelin/ReqLib32.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@ TEST(HexStr, Numbers) {
   EXPECT_EQ(HexLong(-1), "FFFFFFFF");
   EXPECT_EQ(HexLong(0x12AB00CD), "12AB00CD");
   EXPECT_EQ(HexLong(INT32_MIN), "80000000");
+  static_assert(sizeof(HexDigit) == 16, "sixteen digits, no terminator");
+  for (int v = 0; v < 16; ++v) EXPECT_EQ(HexByte(static_cast<std::uint8_t>(v))[1], HexDigit[v]);
 }
 
 TEST(HexStr, DumpShowsOnlySpaceToLowerZAsText) {

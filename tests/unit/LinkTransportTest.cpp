@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "LinkFixture.h"
 #include "ravelin/AGWL2.h"
@@ -120,6 +121,14 @@ TEST_F(LinkTransport, SplitRuleAndHeaderFields) {
   EXPECT_EQ(frames, expectedFrames);
 }
 
+TEST(LinkHeader, PortByteIsThePortLessOneAnd255BecomesZero) {
+  const std::pair<std::uint32_t, int> cases[] = {{0, 0},     {1, 0},   {2, 1},  {16, 15},
+                                                 {255, 254}, {256, 0}, {257, 0}};
+  for (const auto& [port, wire] : cases)
+    EXPECT_EQ(static_cast<unsigned char>(EncodeAGWHeader(port, 'D', 0, "", "", 0)[0]), wire)
+        << port;
+}
+
 TEST_F(LinkTransport, CallsignFieldsAreCutToTenAndNulPadded) {
   const std::string h = EncodeAGWHeader(1, 'D', 0, "ABCDEFGHIJKL", "N0C", 0);
   ASSERT_EQ(h.size(), 36u);
@@ -184,10 +193,64 @@ TEST_F(LinkTransport, SettersLogAndAreRefusedWhileActive) {
   EXPECT_TRUE(log.Has("{L2} Error can not change the callsign while active"));
 }
 
+// Every line the transport writes up to level 4, in order, from setting up to destruction.
+TEST_F(LinkTransport, LifecycleTrace) {
+  auto l = std::make_unique<TL2>();
+  log.Attach(*l, 4);
+  Configure(*l);
+  l->OnAGWUp = [](TObject*) {};
+  l->OnAGWDown = [](TObject*) {};
+  l->SetActive(true);
+  ASSERT_TRUE(WaitFor([&] { return l->Active() && engine.Received().size() >= 2; }));
+  EXPECT_TRUE(l->Write(1, 0xF0, 'D', "N0CALL", "CQ", 0, std::string(300, 'x')));
+  ASSERT_TRUE(WaitFor([&] { return engine.Received().size() >= 4; }));
+  bool read = false;
+  l->OnRead = [&](auto&&...) { read = true; };
+  engine.Send('R', 0, "", "", std::string(8, '\0'));
+  ASSERT_TRUE(WaitFor([&] { return read; }));
+  l->SetActive(false);
+  l->CleanUp();
+  l.reset();
+  const std::string port = std::to_string(engine.Port());
+  std::vector<std::string> expected = {
+      "{L2} Set Address 127.0.0.1",
+      "{L2} Set TCP Port " + port,
+      "{L2} Set CallSign N0CALL",
+      "{L2} L2 Listener Activation is (N0CALL:TRUE)",
+      "{L2} AGW Object Opened 127.0.0.1:" + port,
+      "{L2} Connected with AGWPE",
+      "{L2} Fired Event <FOnAGWUp>",
+  };
+  for (const std::string kind : {"G", "R"})
+    expected.insert(expected.end(),
+                    {"{L2} <L2 Send> Port(0) DK[" + kind + "] Pid(0) From() To() DK[" + kind +
+                         "] Len(0) using object(N0CALL)",
+                     "{L2} Send Frame Header iLen(0)", "{L2} Sent NUL length frame"});
+  expected.insert(expected.end(),
+                  {
+                      "{L2} <L2 Send> Port(1) DK[D] Pid(240) From(N0CALL) To(CQ) DK[D] Len(300) "
+                      "using object(N0CALL)",
+                      "{L2} Send Frame Header iLen(300)",
+                      "{L2} Frame Split <SENT>",
+                      "{L2} Send Frame Header iLen(45)",
+                      "{L2} Entered condition iLen<=DWORD(MAXFRAME-1) <SENT> or Frame <K>",
+                      "{L2} Read from AGWPE Socket ",
+                      "{L2} Decode Args Port(1) Kind[R] {00} <> <> Len(8) + DATA",
+                      "{L2} L2 Listener Activation is (N0CALL:FALSE)",
+                      "{L2} AGW Object Closed 127.0.0.1:" + port,
+                      "{L2} Disconnected from AGWPE",
+                      "{L2} Fired Event <FOnAGWDown>",
+                      "{L2} AGW Object Reset",
+                      "{L2} AGW Object Destroyed",
+                  });
+  EXPECT_EQ(log.Messages(), expected);
+}
+
 TEST_F(LinkTransport, EngineClosingGivesDownAndResetGivesError) {
   for (bool reset : {false, true}) {
     TL2 l;
     Configure(l);
+    log.Attach(l, 4);
     int down = 0, errors = 0;
     l.OnAGWDown = [&](TObject*) { ++down; };
     l.OnAGWError = [&](TObject*) { ++errors; };
@@ -201,6 +264,15 @@ TEST_F(LinkTransport, EngineClosingGivesDownAndResetGivesError) {
     ASSERT_TRUE(WaitFor([&] { return !l.Active(); }));
     EXPECT_EQ(down, reset ? 0 : 1);
     EXPECT_EQ(errors, reset ? 1 : 0);
+    const std::vector<std::string> tail =
+        reset ? std::vector<std::string>{"{L2} <AGWError> Socket Error from AGWPE",
+                                         "{L2} Fired Event <FOnAGWError>"}
+              : std::vector<std::string>{"{L2} Disconnected from AGWPE",
+                                         "{L2} Fired Event <FOnAGWDown>"};
+    const auto lines = log.Messages();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), tail);
+    log.Clear();
   }
 }
 
@@ -329,6 +401,56 @@ TEST(LinkReassembly, StoreReportsIncompleteDataAndIgnoresUpperLengthBytes) {
   EXPECT_EQ(seen[1].data, "abc");
   EXPECT_EQ(seen[2].kind, 'R');
   EXPECT_TRUE(seen[2].data.empty()) << "a zero-length frame is decoded at once";
+}
+
+// A handler that pumps the loop lets the next read into Store while its own frame is dispatched:
+// the frame keeps its data, and the next one follows it.
+TEST(LinkReassembly, NestedReadLeavesTheFrameBeingDispatchedIntact) {
+  EventLoop loop(EventLoop::ClockMode::Virtual);
+  TL2 link;
+  bool fed = false;
+  link.OnRead = [&](auto&&...) {
+    if (!std::exchange(fed, true)) link.Store(BuildEngineFrame('D', 2, "b", "c", "second"));
+  };
+  std::vector<std::string> data;
+  link.OnData = [&](TObject*, std::uint32_t port, const std::string& from, const std::string& to,
+                    std::uint8_t,
+                    const std::string& d) { data.push_back(std::to_string(port) + from + to + d); };
+  link.Store(BuildEngineFrame('D', 0, "a", "b", "first"));
+  EXPECT_EQ(data, (std::vector<std::string>{"1ABfirst", "3BCsecond"}));
+}
+
+// A handler that closes the link drops the rest of the old connection's read; what a new
+// connection then brings is dispatched after the frame in hand.
+TEST(LinkReassembly, HandlerClosingTheLinkDropsTheRestOfTheRead) {
+  EventLoop loop(EventLoop::ClockMode::Virtual);
+  for (bool newRead : {false, true}) {
+    TL2 link;
+    std::string got;
+    link.OnRead = [&](TObject*, std::uint32_t, std::uint8_t, char, const std::string&,
+                      const std::string&, const std::string& data) {
+      got += data + ";";
+      if (data != "1") return;
+      link.Close();
+      if (newRead) link.Store(BuildEngineFrame('D', 0, "", "", "new"));
+    };
+    link.Store(BuildEngineFrame('D', 0, "", "", "1") + BuildEngineFrame('D', 0, "", "", "2") +
+               BuildEngineFrame('D', 0, "", "", "3").substr(0, 40));
+    EXPECT_EQ(got, newRead ? "1;new;" : "1;");
+    EXPECT_EQ(link.BufferedBytes(), 0u);
+    EXPECT_FALSE(link.Pending());
+  }
+}
+
+TEST(LinkReassembly, EnginePort255WrapsToPortZero) {
+  EventLoop loop(EventLoop::ClockMode::Virtual);
+  TL2 link;
+  std::vector<Seen> seen;
+  Record(link, seen);
+  link.Store(BuildEngineFrame('D', 255, "", "", "x") + BuildEngineFrame('D', 254, "", "", "y"));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].port, 0u) << "the port of a received frame is a byte, as its header's";
+  EXPECT_EQ(seen[1].port, 255u);
 }
 
 TEST(LinkReassembly, StageOneLogLines) {

@@ -167,7 +167,7 @@ TEST(ReqLib32Filters, WipingAndCleaning) {
   EXPECT_EQ(XCleanStr(raw), "A\r\n.\x7F.. ~");
 }
 
-TEST(ReqLib32Filters, TrRescansUnlessTheReplacementCouldGrowTheText) {
+TEST(ReqLib32Filters, TrRescansUntilGoneOrOnePassWhenItWouldNeverEnd) {
   struct Case {
     std::string in, search, replacement, out;
   };
@@ -179,8 +179,10 @@ TEST(ReqLib32Filters, TrRescansUnlessTheReplacementCouldGrowTheText) {
       {"abc", "", "x", "abc"},          // empty search
       {"aa", "a", "aa", "aaaa"},        // would never end: one pass instead
       {"xax", "a", "bab", "xbabx"},
-      // A longer replacement is not rescanned: "ab" -> "bba" would double the text per "a".
-      {"aaab", "ab", "bba", "aabba"},
+      // A longer replacement is rescanned while the text stays within bounds.
+      {"aaab", "ab", "bba", "bbbbbbbbaaa"},
+      {"aaaab", "aab", "abbb", "abbbbbbb"},
+      // ... and applied in one pass once it keeps rebuilding its match without end.
       {std::string(8, '\0') + " 1", "\0\0\0\0 "s, "  PORT" + std::string(10, '\0'),
        std::string(4, '\0') + "  PORT" + std::string(10, '\0') + "1"},
   };
