@@ -1,14 +1,21 @@
 // Writes the seed corpora of the fuzz targets: engine traffic as Dire Wolf sends it, built with
-// the library's own header encoder, plus the texts the string routines meet. The files are kept
+// the library's own header encoder, raw frames from the tests' frame builder, and the texts the
+// string routines and the form reader meet. The files are kept
 // in the repository; run this (ravelin_fuzz_seeds DIR) to write them again after a format change.
+// The "direwolf-*" seeds are not written here: they are bytes recorded from a real Dire Wolf
+// engine (replies to R, G, g, y, X and the monitor texts of its own transmissions), kept as
+// recorded.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "FrameBuilder.h"
 #include "ravelin/AGWL2.h"
+#include "ravelin/AboutDlg.h"
 #include "ravelin/LED.h"
 #include "ravelin/framework/FormFile.h"
 
@@ -57,26 +64,6 @@ std::string Session() {
   return s;
 }
 
-// A raw frame as raw delivery hands it over: the KISS command byte, destination, source and path
-// (the callsigns through the library's encoder; "*" marks a hop as repeated), then control, PID
-// and information.
-std::string RawFrame(TL2& link, const std::string& to, const std::string& from,
-                     const std::vector<std::string>& path, char control, const std::string& rest) {
-  std::string frame(1, '\0');
-  std::vector<std::string> calls = {to, from};
-  calls.insert(calls.end(), path.begin(), path.end());
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    std::string call = calls[i];
-    const bool repeated = !call.empty() && call.back() == '*';
-    if (repeated) call.pop_back();
-    std::string address = link.XCallSign(call);
-    if (repeated) address[6] = static_cast<char>(address[6] | 0x80);
-    if (i + 1 == calls.size()) address[6] = static_cast<char>(address[6] | 0x01);
-    frame += address;
-  }
-  return frame + control + rest;
-}
-
 void Write(const std::filesystem::path& dir, const std::string& name, const std::string& bytes) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir / name, std::ios::binary) << bytes;
@@ -121,6 +108,21 @@ int main(int argc, char** argv) {
             "\xff\xff\xff\xff\xff"s + "ABCDEFGHIJKL\0MNOPQRSTUVWXYZ"s);
   Write(root / "header", "upper-length", EncodeAGWHeader(0, 'K', 0, "", "", 0x12345));
 
+  // Raw frames as the engine hands them over (KISS byte, addresses, control, PID, information)
+  // and monitor texts.
+  const std::string uiTwoDigis = "\x00\x82\xa0\xa4\xa6\x40\x40\x60\x9c\x60\x86\x82\x98\x98\x72"s +
+                                 "\xae\x92\x88\x8a\x62\x40\xe2\xae\x92\x88\x8a\x64\x40\x65"s +
+                                 "\x03\xf0hello"s;
+  Write(root / "kiss", "kiss-ui-two-digis", uiTwoDigis);
+  Write(root / "kiss", "kiss-i",
+        "\x00\x84\x40\x40\x40\x40\x40\x60\x82\x40\x40\x40\x40\x40\x61\x78\xf0"s + "data"s);
+  Write(root / "monitor", "monitor-ui",
+        " 1:Fm N0CALL-1 To CQ Via WIDE1-1,WIDE2-1 <UI pid=F0 Len=4 >[03:25:19]\rtest\r"s + '\0');
+  Write(root / "monitor", "monitor-i",
+        " 10:Fm N0CALL-2 To N0CALL-1 <I S0 R0 pid=0xF0 Len=13 P=0 >[03:25:17]\rthirteen byte\r"s +
+            '\0');
+  Write(root / "monitor", "monitor-rr", " 1:Fm A To B <RR P R5 >[12:00:00]\r"s);
+
   Write(root / "reqlib32", "port-list",
         Strings("%2", "%", "2;Port1 first soundcard mono;Port2 INVALID CHANNEL;", ';', 8));
   Write(
@@ -130,20 +132,18 @@ int main(int argc, char** argv) {
   Write(root / "reqlib32", "escapes", Strings("%22", "\"", "a+b%3D%2522c%0D%0A%A4%ZZ", '%', 2));
   Write(root / "reqlib32", "words", Strings("  ", " ", "  PORT 1  ok\r", ' ', 0));
 
-  TL2 link;
-  const std::string ui = RawFrame(link, "CQ", "N0CALL-1", {}, '\x03', "\xf0hello");
-  const std::string viaWide = RawFrame(link, "APRS", "N0CALL-1", {"WIDE1-1", "WIDE2-2"}, '\x03',
-                                       "\xf0!4903.50N/07201.75W-");
+  using test::BuildKissFrame;
+  const std::string ui = BuildKissFrame("CQ", "N0CALL-1", {}, 0x03, 0xF0, "hello");
+  const std::string viaWide = BuildKissFrame("APRS", "N0CALL-1", {{"WIDE1-1"}, {"WIDE2-2"}}, 0x03,
+                                             0xF0, "!4903.50N/07201.75W-");
   const std::string viaDone =
-      RawFrame(link, "APRS", "N0CALL-1", {"N0CALL-5*", "WIDE2-1"}, '\x03', "\xf0>status");
+      BuildKissFrame("APRS", "N0CALL-1", {{"N0CALL-5", true}, {"WIDE2-1"}}, 0x03, 0xF0, ">status");
   Write(root / "kiss", "ui", ui);
   Write(root / "kiss", "ui-path", viaWide);
-  Write(root / "kiss", "i-frame",
-        RawFrame(link, "N0CALL-1", "N0CALL-2", {}, '\x22',
-                 "\xf0"
-                 "data"));
-  Write(root / "kiss", "rr", RawFrame(link, "N0CALL-1", "N0CALL-2", {}, '\x41', ""));
-  Write(root / "kiss", "sabm", RawFrame(link, "N0CALL-1", "N0CALL-2", {"RELAY"}, '\x3f', ""));
+  Write(root / "kiss", "i-frame", BuildKissFrame("N0CALL-1", "N0CALL-2", {}, 0x22, 0xF0, "data"));
+  Write(root / "kiss", "rr", BuildKissFrame("N0CALL-1", "N0CALL-2", {}, 0x41, std::nullopt));
+  Write(root / "kiss", "sabm",
+        BuildKissFrame("N0CALL-1", "N0CALL-2", {{"RELAY"}}, 0x3F, std::nullopt));
   Write(root / "kiss", "truncated", viaWide.substr(0, 20));
   // DigiFuzz reads four escaped callsign texts, a switch byte, then the frame.
   Write(root / "digi", "ui-path", "N0CALL-5\\ WIDE2-1\\ N0CALL-5\\ WIDE3\\ \x01"s + viaWide);
@@ -163,12 +163,37 @@ int main(int argc, char** argv) {
 
   for (const char* call : {"N0CALL-1", "AB1CD", "N0CALL-15", "N0CALL-16", "TOOLONG-1", "X-"})
     Write(root / "callsign", call, call);
-  Write(root / "callsign", "address", link.XCallSign("N0CALL-7"));
+  Write(root / "callsign", "address", test::Ax25Address("N0CALL-7"));
 
+  // A lamp with every property away from its default, an about box with an icon.
   TLED led;
   led.SetName("LED1");
+  led.SetBounds(8, 16, 21, 21);
+  led.SetBevelOuter(bvRaised);
+  led.SetBevelInner(bvLowered);
+  led.SetBevelWidth(2);
+  led.SetLEDType(ltLeft);
+  led.SetTransparent(false);
+  led.SetLEDOnCol(clLime);
+  led.SetLEDInterval(500);
   Write(root / "formfile", "led", WriteComponentText(led));
+  TAboutDlg about;
+  about.SetName("AboutDlg1");
+  about.Title = "About";
+  TBitmap image(2, 2);
+  image.SetPixel(1, 0, clRed, 128);
+  TIcon icon;
+  icon.SetImage(image);
+  about.SetIcon(&icon);
+  Write(root / "formfile", "about-icon", WriteComponentText(about));
   Write(root / "formfile", "strings",
         "object About1: TAboutDlg\n  Title = 'Ravelin'#13#10'station' +\n    ' ''73'''\nend\n");
+
+  // FacadeFuzz takes a byte of switches (all on here) before what StoreFuzz reads.
+  for (const auto& entry : std::filesystem::directory_iterator(root / "store")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Write(root / "facade", entry.path().filename().string(), "\x1f" + bytes);
+  }
   return 0;
 }

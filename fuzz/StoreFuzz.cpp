@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "LinkEvents.h"
 #include "ravelin/AGWL2.h"
 #include "ravelin/ReqLib32.h"
 
@@ -30,83 +31,12 @@ std::size_t ExpectedFrames(std::string_view stream, std::vector<Frame>& out) {
   while (stream.size() - pos >= AGW_HEADER_SIZE) {
     const AGWCB cb = DecodeAGWHeader(stream.substr(pos, AGW_HEADER_SIZE));
     if (stream.size() - pos - AGW_HEADER_SIZE < cb.DataLen) break;
-    out.push_back({cb.Port + 1u, cb.PID, cb.DataKind, UpCaseStr(cb.From), UpCaseStr(cb.To),
+    out.push_back({static_cast<std::uint8_t>(cb.Port + 1), cb.PID, cb.DataKind, UpCaseStr(cb.From),
+                   UpCaseStr(cb.To),
                    std::string(stream.substr(pos + AGW_HEADER_SIZE, cb.DataLen))});
     pos += AGW_HEADER_SIZE + cb.DataLen;
   }
   return pos;
-}
-
-// Every event assigned, each touching what it is given so the sanitizers see the accesses.
-struct Sink {
-  std::size_t events = 0;
-  std::size_t bytes = 0;
-  void Take(const std::string& s) {
-    ++events;
-    for (char c : s) bytes += static_cast<unsigned char>(c);
-  }
-};
-
-void AssignAll(TL2& link, Sink& sink, std::vector<Frame>& reads) {
-  const auto none = [&sink](TObject*) { ++sink.events; };
-  const auto connect = [&sink](TObject*, std::uint32_t, const std::string& a,
-                               const std::string& b) {
-    sink.Take(a);
-    sink.Take(b);
-  };
-  const auto connectExt = [&sink](TObject*, std::uint32_t, const std::string& a,
-                                  const std::string& b, const std::string& c) {
-    sink.Take(a);
-    sink.Take(b);
-    sink.Take(c);
-  };
-  const auto data = [&sink](TObject*, std::uint32_t, const std::string& a, const std::string& b,
-                            std::uint8_t, const std::string& c) {
-    sink.Take(a);
-    sink.Take(b);
-    sink.Take(c);
-  };
-  link.OnDestroy = none;
-  link.OnMyConnect = link.OnHisConnect = link.OnConnect = connect;
-  link.OnRetryOut = link.OnMyDisconnect = link.OnHisDisconnect = link.OnDisconnect = connect;
-  link.OnConnectExt = link.OnDisconnectExt = connectExt;
-  link.OnRead = [&reads](TObject*, std::uint32_t port, std::uint8_t pid, char kind,
-                         const std::string& from, const std::string& to, const std::string& d) {
-    reads.push_back({port, pid, kind, from, to, d});
-  };
-  link.OnAGWUp = link.OnAGWDown = link.OnAGWError = none;
-  link.OnRegister =
-      link.OnUnRegister = [&sink](TObject*, const std::string& a, const std::string& b) {
-        sink.Take(a);
-        sink.Take(b);
-      };
-  link.OnIFrame = [&sink](TObject*, std::uint32_t, const std::string& a, const std::string& b,
-                          const std::string& c, const std::string& d, const std::string& e,
-                          std::uint32_t, std::uint32_t, std::uint32_t, const std::string& f) {
-    for (const std::string* s : {&a, &b, &c, &d, &e, &f}) sink.Take(*s);
-  };
-  link.OnUIFrame = [&sink](TObject*, std::uint32_t, const std::string& a, const std::string& b,
-                           const std::string& c, const std::string& d, const std::string& e,
-                           std::uint32_t, const std::string& f) {
-    for (const std::string* s : {&a, &b, &c, &d, &e, &f}) sink.Take(*s);
-  };
-  link.OnSFrame = [&sink](TObject*, std::uint32_t, const std::string& a, const std::string& b,
-                          const std::string& c, const std::string& d, std::uint32_t) {
-    for (const std::string* s : {&a, &b, &c, &d}) sink.Take(*s);
-  };
-  link.OnMonitor = [&sink](TObject*, std::uint32_t, const std::string& a, const std::string& b,
-                           std::uint8_t, const std::string& c) {
-    for (const std::string* s : {&a, &b, &c}) sink.Take(*s);
-  };
-  link.OnKissAfter = [&sink](TObject*, std::uint32_t, const std::string& a, const std::string& b,
-                             const std::string& c, std::uint8_t, const std::string& d) {
-    for (const std::string* s : {&a, &b, &c, &d}) sink.Take(*s);
-  };
-  link.OnKissBefore = [&sink](TObject*, std::uint32_t, const std::string& a) { sink.Take(a); };
-  link.OnVersion = [&sink](TObject*, std::uint32_t, std::uint32_t) { ++sink.events; };
-  link.OnPort = link.OnParameter = none;
-  link.OnPortFrames = [&sink](TObject*, std::uint32_t, std::uint32_t) { ++sink.events; };
-  link.OnData = link.OnDataUI = data;
 }
 
 // Cut sizes from a small generator, so one input byte gives a repeatable pattern of reads.
@@ -140,11 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t used = ExpectedFrames(stream, expected);
 
   std::vector<Frame> reads;
-  Sink sink;
+  std::vector<std::string> events;
   {
     TL2 link;
-    link.Heard = true;  // lets a port list start the refresh timer as well
-    AssignAll(link, sink, reads);
+    link.Heard = true;        // lets a port list start the refresh timer as well
+    link.SetMonitor("IUSC");  // and monitored frames pass the mask
+    // Every event the dispatch fires, formatted from all its arguments; OnRead is checked.
+    test::RecordLinkEvents(link, events);
+    link.OnRead = [&reads](TObject*, std::uint32_t port, std::uint8_t pid, char kind,
+                           const std::string& from, const std::string& to, const std::string& d) {
+      reads.push_back({port, pid, kind, from, to, d});
+    };
     Cuts cuts(data[0]);
     for (std::size_t pos = 0; pos < stream.size();) {
       const std::size_t n = cuts.Next(stream.size() - pos);

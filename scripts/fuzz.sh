@@ -27,6 +27,6 @@ for name in "${targets[@]}"; do
     echo "fuzz: $name FAILED, see $build/findings/$name.log" >&2
     status=1
   fi
-  tail -n 12 "$build/findings/$name.log" | grep -E 'stat::number_of_executed_units|cov:|SUMMARY|ERROR' | tail -n 3
+  tail -n 12 "$build/findings/$name.log" | grep -E 'DONE|SUMMARY|property failed' | tail -n 2
 done
 exit $status

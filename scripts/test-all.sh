@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite, in three builds:
-#   main  warnings as errors; unit, integration and the tests against real Dire Wolf engines
+#   main  warnings as errors; unit, integration, station tool, soak and the tests against real
+#         Dire Wolf engines; then the quick start, whose transcript is printed
 #   asan  AddressSanitizer + UndefinedBehaviorSanitizer, stopping at the first report; the tests
 #         that need no outside engine (unit, integration, tool; just those targets are built)
 #   fuzz  with clang: each fuzz target replays its seed corpus and tries a fixed number of new
@@ -57,6 +58,20 @@ run() {
   count "$dir/ctest.log"
 }
 
+# The quick start counts as one test; it reuses the main build.
+quickstart() {
+  local dir="$1"
+  echo "== quickstart"
+  if RAVELIN_BUILD_DIR="$dir" RAVELIN_JOBS="$jobs" "$root/scripts/quickstart.sh" >"$dir/quickstart.log" 2>&1; then
+    sed -n '/^=== /,$p' "$dir/quickstart.log"
+    passed=$((passed + 1))
+  else
+    tail -n 60 "$dir/quickstart.log"
+    echo "quickstart: failed"
+    failed=$((failed + 1))
+  fi
+}
+
 # The real-engine tests start and stop their engines as CTest fixtures; should ctest itself be cut
 # short, whatever those fixtures recorded is stopped here, by pid.
 # shellcheck disable=SC2317  # called by the trap
@@ -74,6 +89,7 @@ for stage in $stages; do
   case "$stage" in
     main)
       targets="" run main "$base" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON
+      [ -x "$base/tools/ravelin" ] && quickstart "$base"
       ;;
     asan)
       # halt_on_error: the first report fails the test instead of scrolling past.
@@ -81,7 +97,7 @@ for stage in $stages; do
       export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
       targets="ravelin_selfcontained_tests" run asan "$base-asan" "-L ^(unit|integration|tool)$" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON -DRAVELIN_SANITIZE=ON \
-        -DRAVELIN_BENCH=OFF -DRAVELIN_TOOLS=OFF -DRAVELIN_EXAMPLES=OFF
+        -DRAVELIN_BENCH=OFF -DRAVELIN_TOOLS=ON -DRAVELIN_EXAMPLES=OFF
       ;;
     fuzz)
       if ! command -v clang++ >/dev/null; then

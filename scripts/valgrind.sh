@@ -8,7 +8,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${RAVELIN_VALGRIND_BUILD_DIR:-$root/build/valgrind}"
 command -v valgrind >/dev/null || { echo "valgrind: not installed (scripts/install-deps.sh)"; exit 1; }
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_BENCH=OFF \
-  -DRAVELIN_TOOLS=OFF >/dev/null || exit 1
+  -DRAVELIN_TOOLS=ON -DRAVELIN_EXAMPLES=OFF >/dev/null || exit 1
 cmake --build "$build" -j "${RAVELIN_JOBS:-4}" --target ravelin_selfcontained_tests >/dev/null || exit 1
 passed=0
 failed=0

@@ -231,7 +231,7 @@ class TAGWAPI : public TWinControl {
   void AX25Disc(std::int32_t Port, const std::string& From, const std::string& To);
   LinkCB* Isrt(std::int32_t Port, const std::string& From, const std::string& To);
   LinkCB* Dlte(LinkCB* Block);
-  // Head of the channel list (for inspection).
+  // Head of the channel list, to look at.
   const LinkCB* LinkHead() const { return FLinkHead.get(); }
 
   // ---- beacon and digipeater wiring
@@ -302,5 +302,8 @@ class TAGWAPI : public TWinControl {
   std::uint32_t FReopens = 0;  // re-opens scheduled since the last activation
   TLifetime FLifetime;         // declared last, so destroyed first
 };
+
+// Puts TAGWAPI on the palette page "Kestrel".
+void RegisterAGWAPI();
 
 }  // namespace ravelin

@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "ravelin/AGWAPI.h"
 #include "ravelin/AGWL2.h"
 #include "ravelin/AboutDlg.h"
 #include "ravelin/AboutForm.h"

@@ -5,6 +5,7 @@
 //   Wolf) " 1:Fm A To B <RR P R5 >[12:00:00]"
 //
 // Via block: count n (1 byte), then n callsigns NUL-filled to 10 bytes each.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -81,9 +82,10 @@ InfoFields ReadInfoFields(std::string fields) {
 
 // N(R) of an S frame: the digits after "R", which AX.25 2.2's modulo 128 makes up to three.
 std::int32_t SFrameNR(const std::string& word) {
-  if (word.size() < 2 || word[0] != 'R') return 0;
-  std::int32_t value = 0;
-  std::from_chars(word.data() + 1, word.data() + word.size(), value);
+  if (word.size() < 2 || word[0] != 'R' || word[1] < '0' || word[1] > '9') return 0;
+  std::uint8_t value = 0;  // at most 127: three digits
+  const auto end = std::min(word.size(), std::size_t{4});
+  std::from_chars(word.data() + 1, word.data() + end, value);
   return value;
 }
 

@@ -1,5 +1,6 @@
 // TAGWAPI's published properties and events, in the order form files store them.
 #include "ravelin/AGWAPI.h"
+#include "ravelin/framework/ClassRegistry.h"
 #include "ravelin/framework/TypeInfo.h"
 
 namespace ravelin {
@@ -63,6 +64,11 @@ const TClassInfo& TAGWAPI::StaticClassInfo() {
 
 const TClassInfo* TAGWAPI::ClassInfo() const {
   return &StaticClassInfo();
+}
+
+void RegisterAGWAPI() {
+  RegisterClass<TAGWAPI>();
+  RegisterComponents("Kestrel", {"TAGWAPI"});
 }
 
 }  // namespace ravelin

@@ -217,10 +217,12 @@ void TBitmap::SetSize(std::int32_t AWidth, std::int32_t AHeight) {
   AHeight = std::max(AHeight, 0);
   if (AWidth == FWidth && AHeight == FHeight) return;
   std::vector<std::uint8_t> data(static_cast<std::size_t>(AWidth) * AHeight * 4, 0xFF);
+  // With no column kept there is nothing to copy, and one of the buffers may be empty.
   const std::int32_t keepW = std::min(AWidth, FWidth);
-  for (std::int32_t y = 0; y < std::min(AHeight, FHeight); ++y)
-    std::memcpy(&data[static_cast<std::size_t>(y) * AWidth * 4],
-                &FData[static_cast<std::size_t>(y) * FWidth * 4],
+  const std::int32_t keepH = keepW > 0 ? std::min(AHeight, FHeight) : 0;
+  for (std::int32_t y = 0; y < keepH; ++y)
+    std::memcpy(data.data() + static_cast<std::size_t>(y) * AWidth * 4,
+                FData.data() + static_cast<std::size_t>(y) * FWidth * 4,
                 static_cast<std::size_t>(keepW) * 4);
   FData = std::move(data);
   FWidth = AWidth;

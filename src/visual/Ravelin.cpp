@@ -3,7 +3,7 @@
 namespace ravelin {
 
 void RegisterPackage() {
-  // LEAD: with AGWAPI.h merged, include it in Ravelin.h and call RegisterAGWAPI() first here.
+  RegisterAGWAPI();
   RegisterAboutDlg();
   RegisterLED();
 }

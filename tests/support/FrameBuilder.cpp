@@ -18,31 +18,31 @@ std::string Ax25Address(const std::string& call, bool bit7, bool last) {
   return address;
 }
 
-std::string BuildKissFrame(const KissFrameSpec& spec) {
-  std::string frame(1, static_cast<char>(spec.KissByte));
-  const std::size_t addresses = 2 + spec.Digis.size();
-  auto isLast = [&](std::size_t index) { return spec.EndMark && index + 1 == addresses; };
-  frame += Ax25Address(spec.Dest, spec.DestC, isLast(0));
-  frame += Ax25Address(spec.Source, spec.SourceC, isLast(1));
-  for (std::size_t i = 0; i < spec.Digis.size(); ++i) {
-    frame += Ax25Address(spec.Digis[i].Call, spec.Digis[i].Repeated, isLast(2 + i));
+std::string BuildKissFrame(const KissFrameFields& fields) {
+  std::string frame(1, static_cast<char>(fields.KissByte));
+  const std::size_t addresses = 2 + fields.Digis.size();
+  auto isLast = [&](std::size_t index) { return fields.EndMark && index + 1 == addresses; };
+  frame += Ax25Address(fields.Dest, fields.DestC, isLast(0));
+  frame += Ax25Address(fields.Source, fields.SourceC, isLast(1));
+  for (std::size_t i = 0; i < fields.Digis.size(); ++i) {
+    frame += Ax25Address(fields.Digis[i].Call, fields.Digis[i].Repeated, isLast(2 + i));
   }
-  frame.push_back(static_cast<char>(spec.Control));
-  if (spec.Pid) frame.push_back(static_cast<char>(*spec.Pid));
-  return frame + spec.Info;
+  frame.push_back(static_cast<char>(fields.Control));
+  if (fields.Pid) frame.push_back(static_cast<char>(*fields.Pid));
+  return frame + fields.Info;
 }
 
 std::string BuildKissFrame(const std::string& dest, const std::string& source,
                            const std::vector<Hop>& digis, std::uint8_t control,
                            std::optional<std::uint8_t> pid, const std::string& info) {
-  KissFrameSpec spec;
-  spec.Dest = dest;
-  spec.Source = source;
-  spec.Digis = digis;
-  spec.Control = control;
-  spec.Pid = pid;
-  spec.Info = info;
-  return BuildKissFrame(spec);
+  KissFrameFields fields;
+  fields.Dest = dest;
+  fields.Source = source;
+  fields.Digis = digis;
+  fields.Control = control;
+  fields.Pid = pid;
+  fields.Info = info;
+  return BuildKissFrame(fields);
 }
 
 void SetSsidBit(std::string& frame, std::size_t index, std::uint8_t mask, bool on) {

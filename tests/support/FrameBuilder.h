@@ -17,7 +17,7 @@ struct Hop {
   bool Repeated = false;
 };
 
-struct KissFrameSpec {
+struct KissFrameFields {
   std::string Dest;
   std::string Source;
   std::vector<Hop> Digis;
@@ -34,7 +34,7 @@ struct KissFrameSpec {
 // left, shifted-space padding, SSID byte 0b H11SSSSE.
 std::string Ax25Address(const std::string& call, bool bit7 = false, bool last = false);
 
-std::string BuildKissFrame(const KissFrameSpec& spec);
+std::string BuildKissFrame(const KissFrameFields& fields);
 std::string BuildKissFrame(const std::string& dest, const std::string& source,
                            const std::vector<Hop>& digis, std::uint8_t control,
                            std::optional<std::uint8_t> pid = 0xF0, const std::string& info = "");

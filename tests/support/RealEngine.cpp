@@ -1,7 +1,11 @@
 #include "RealEngine.h"
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace ravelin::test {
 
@@ -56,6 +60,45 @@ void RealEngineFixture::Open(TL2& link, const RealEngine& engine, const std::str
   ASSERT_TRUE(WaitFor([&] { return link.VersionHigh() != 0; }, 5s))
       << "no answer from the engine on port " << engine.Port << " (its log: " << dir << "/engine-"
       << engine.Port << ".log)";
+}
+
+bool RealEngineFixture::KillEngine(const RealEngine& engine) {
+  std::ifstream pids(dir + "/pids");
+  const std::string role = "engine:" + std::to_string(engine.Port);
+  std::string line;
+  while (std::getline(pids, line)) {
+    std::istringstream fields(line);
+    long pid = 0;
+    std::string program, what;
+    if (!(fields >> pid >> program >> what) || what != role || pid <= 1) continue;
+    if (::kill(static_cast<pid_t>(pid), SIGKILL) == 0) {
+      killed.push_back(engine);
+      return true;
+    }
+    ADD_FAILURE() << "could not kill the engine " << pid;
+    return false;
+  }
+  ADD_FAILURE() << "no " << role << " in " << dir << "/pids";
+  return false;
+}
+
+bool RealEngineFixture::RestartEngine(const RealEngine& engine) {
+  // The same script as the fixture, into the same folder: it records the new process for the
+  // fixture's stop.
+  const std::string command = std::string("'") + RAVELIN_DIREWOLF_SH + "' start-idle '" + dir +
+                              "' " + std::to_string(engine.Port) + " '" + engine.Call +
+                              "' >/dev/null";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(status, 0) << command;
+  if (status != 0) return false;
+  std::erase_if(killed, [&](const RealEngine& e) { return e.Port == engine.Port; });
+  return true;
+}
+
+void RealEngineFixture::TearDown() {
+  LoopFixture::TearDown();
+  const std::vector<RealEngine> down = killed;
+  for (const RealEngine& engine : down) RestartEngine(engine);
 }
 
 }  // namespace ravelin::test

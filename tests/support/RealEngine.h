@@ -43,14 +43,23 @@ class RealEngineFixture : public LoopFixture {
 
   // Reads the engines; fails the test when fewer than EnginesNeeded() were started.
   void SetUp() override;
+  // Starts again an engine that a test killed and left down, for the tests after it.
+  void TearDown() override;
   virtual std::size_t EnginesNeeded() const { return 1; }
 
   // Points link at engine under callsign call, connects, and waits for the engine's answer to the
   // version request the link sends on connecting.
   void Open(TL2& link, const RealEngine& engine, const std::string& call);
 
+  // Ends an idle engine the way a crash would (SIGKILL, by the process id the fixture recorded),
+  // and starts it again on the same port and callsign; the fixture's stop then ends the new one.
+  // Both return false, with the reason in the test's output, when that could not be done.
+  bool KillEngine(const RealEngine& engine);
+  bool RestartEngine(const RealEngine& engine);
+
   std::vector<RealEngine> engines;
-  std::string dir;  // where the engines' configurations and logs are
+  std::string dir;                 // where the engines' configurations and logs are
+  std::vector<RealEngine> killed;  // and not started again yet
 };
 
 }  // namespace ravelin::test

@@ -64,9 +64,17 @@ class ScriptedEngine {
   void Send(char kind, std::uint8_t wirePort = 0, const std::string& from = "",
             const std::string& to = "", const std::string& data = "", std::uint8_t pid = 0);
 
-  void CloseClient();    // orderly close of the current connection
-  void ResetClient();    // abortive close: the client sees a reset
-  void StopListening();  // further connects are refused
+  // True when everything given to SendRaw and Send has been handed to the kernel.
+  bool Flushed() const;
+  // Stops and resumes reading what the client writes: its writes back up, as with an engine that
+  // hangs. A new connection is read again.
+  void PauseReading();
+  void ResumeReading();
+
+  void CloseClient();      // orderly close of the current connection
+  void ResetClient();      // abortive close: the client sees a reset
+  void StopListening();    // further connects are refused
+  void ResumeListening();  // accepts again, on the same port
 
   struct Impl;
 

@@ -95,11 +95,9 @@ class StationTest : public test::LoopFixture {
     return result;
   }
 
-  // Ctrl-C once the engine has seen a frame of this kind (the command is up and running).
-  void InterruptAfter(char kind) {
-    Script([kind](ScriptedEngine&, const EngineFrame& f) {
-      if (f.Kind == kind) RequestInterrupt();
-    });
+  // Ctrl-C a little later, once what the engine has just sent has surely been read.
+  void InterruptSoon() {
+    loop.AddTimer(std::chrono::milliseconds(300), [] { RequestInterrupt(); });
   }
 
   // The command closed its connection (the engine sees that a moment later).
@@ -212,12 +210,12 @@ TEST_F(StationTest, InfoListsVersionPortsParametersAndHeard) {
 }
 
 TEST_F(StationTest, MonitorPrintsOneLinePerFrameUntilInterrupted) {
-  Script([](ScriptedEngine& e, const EngineFrame& f) {
+  Script([this](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind != 'm') return;
     e.Send('U', 0, "N0CALL", "CQ",
            " 1:Fm N0CALL To CQ Via WIDE1-1 <UI pid=F0 Len=6 >[12:00:00]\rhi\x1b[0m\r\0"s, 0xF0);
     e.Send('I', 1, "A", "B", " 2:Fm A To B <I R3 S4 pid=F0 Len=2 >[12:00:01]\rok\r\0"s, 0xF0);
-    RequestInterrupt();
+    InterruptSoon();
   });
   const Result r = Run({"monitor"});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
@@ -228,11 +226,11 @@ TEST_F(StationTest, MonitorPrintsOneLinePerFrameUntilInterrupted) {
 }
 
 TEST_F(StationTest, MonitorJsonIsOneObjectPerFrame) {
-  Script([](ScriptedEngine& e, const EngineFrame& f) {
+  Script([this](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind != 'm') return;
     e.Send('U', 0, "N0CALL", "CQ",
            " 1:Fm N0CALL To CQ <UI pid=F0 Len=3 >[12:00:00]\r\"\xff\x01\r\0"s, 0xF0);
-    RequestInterrupt();
+    InterruptSoon();
   });
   const Result r = Run({"monitor", "--json"});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
@@ -242,13 +240,13 @@ TEST_F(StationTest, MonitorJsonIsOneObjectPerFrame) {
 }
 
 TEST_F(StationTest, MonitorRawPrintsTheDecoding) {
-  Script([](ScriptedEngine& e, const EngineFrame& f) {
+  Script([this](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind != 'k') return;
     // KISS byte, CQ, N0CALL with the end mark, UI with the poll bit, PID F0, "hi".
     std::string frame =
         "\x00"s + "\x86\xA2\x40\x40\x40\x40\x60"s + "\x9C\x60\x86\x82\x98\x98\x61"s + "\x13\xF0hi"s;
     e.Send('K', 0, "", "", frame);
-    RequestInterrupt();
+    InterruptSoon();
   });
   const Result r = Run({"monitor", "--raw"});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
@@ -322,12 +320,14 @@ TEST_F(StationTest, RemoteDisconnectEndsTheSession) {
   Keyboard keyboard;
   Script([&](ScriptedEngine& e, const EngineFrame& f) {
     AcceptingRemote(e, f);
-    if (f.Kind == 'C')
-      e.Send('d', f.Port, f.To, f.From, "*** DISCONNECTED From Station " + f.To + "\r\0"s);
+    if (f.Kind != 'C') return;
+    e.Send('D', f.Port, f.To, f.From, "73 and no line end", 0xF0);
+    e.Send('d', f.Port, f.To, f.From, "*** DISCONNECTED From Station " + f.To + "\r\0"s);
   });
   const Result r = Run({"connect", "N0CALL-2", "N0CALL-1"}, keyboard.Fd());
   EXPECT_EQ(r.Status, kExitOk) << r.Err;
   EXPECT_NE(r.Err.find("*** N0CALL-1 disconnected\n"), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Out, "73 and no line end\n");
   EXPECT_TRUE(engine.ReceivedOfKind('d').empty());
 }
 
@@ -392,10 +392,10 @@ TEST_F(StationTest, ListenAcceptsSessionsAndEchoes) {
 }
 
 TEST_F(StationTest, ListenDisconnectsOpenSessionsOnCtrlC) {
-  Script([](ScriptedEngine& e, const EngineFrame& f) {
+  Script([this](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind == 'R') {
       e.Send('C', 0, "N0CALL-2", "N0CALL-1", "*** CONNECTED To Station N0CALL-2\r\0"s);
-      RequestInterrupt();
+      InterruptSoon();
     }
     if (f.Kind == 'd')
       e.Send('d', f.Port, f.To, f.From, "*** DISCONNECTED From Station N0CALL-2\r\0"s);
@@ -440,6 +440,30 @@ TEST_F(StationTest, UnprotoSendsOneFrameAndWaitsUntilTheEngineHasIt) {
   EXPECT_TRUE(LeftTheEngine());
 }
 
+TEST_F(StationTest, RadioPortMustBeOneTheEngineHas) {
+  const Result r = Run({"unproto", "N0CALL", "CQ", "--radio-port", "3", "hi"});
+  EXPECT_EQ(r.Status, kExitUsage);
+  EXPECT_EQ(r.Err, "ravelin: --radio-port 3: the engine at 127.0.0.1:" +
+                       std::to_string(engine.Port()) + " has 2 ports\n");
+  EXPECT_TRUE(engine.ReceivedOfKind('M').empty());
+  EXPECT_TRUE(LeftTheEngine());
+}
+
+TEST_F(StationTest, LogFileHoldsTheComponentsAndTheLinksLines) {
+  test::TempDir dir;
+  const std::string log = (dir.Path() / "station.log").string();
+  std::ofstream(log) << "left from an earlier run\n";
+  const Result r = Run({"unproto", "N0CALL", "CQ", "hi", "--log", log, "--trace", "4"});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err;
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("left from an earlier run"), std::string::npos);
+  EXPECT_NE(text.find("{AGW} <SendUnProto> Port(1) From(N0CALL) To(CQ)"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("{L2} "), std::string::npos);
+  EXPECT_EQ(r.Err.find("{AGW}"), std::string::npos);  // the file took them, not the terminal
+}
+
 TEST_F(StationTest, BeaconSendsOnEveryPortForTheRoundsAsked) {
   const Result r = Run({"beacon", "N0CALL-5", "--to", "BEACON", "--via", "WIDE1-1", "--count", "1",
                         "Ravelin", "test"});
@@ -481,6 +505,18 @@ TEST_F(StationTest, DigiRepeatsFramesWhoseNextHopIsItself) {
   repeated[21] = static_cast<char>(repeated[21] | 0x80);  // RELAY's has-been-repeated mark
   EXPECT_EQ(sent[0].Data, repeated);
   EXPECT_EQ(r.Out, "12:00:00 [1] N0CALL>CQ repeated as RELAY\n");
+
+  // With the cache the frame waits for the cache's timer (seconds away) instead.
+  engine.ClearReceived();
+  Script([&](ScriptedEngine& e, const EngineFrame& f) {
+    if (f.Kind != 'y' || f.Port != 0) return;
+    e.Send('K', 0, "", "", frame);
+    InterruptSoon();
+  });
+  const Result cached = Run({"digi", "RELAY", "--cache"});
+  ASSERT_EQ(cached.Status, kExitOk) << cached.Err;
+  EXPECT_TRUE(engine.ReceivedOfKind('K').empty());
+  EXPECT_EQ(cached.Out, "12:00:00 [1] N0CALL>CQ cached for repeating as RELAY\n");
 }
 
 // ---- station ------------------------------------------------------------------------------------
@@ -500,17 +536,42 @@ TEST_F(StationTest, TemplateIsAFormFileTheStationReadsBack) {
   const std::size_t monitor = form.find("  Monitor = False");
   ASSERT_NE(monitor, std::string::npos);
   form.replace(monitor, 17, "  Monitor = True");
+  // A form that activates itself still goes to the engine the command line names.
+  const std::size_t active = form.find("  Active = False");
+  ASSERT_NE(active, std::string::npos);
+  form.replace(active, 16, "  Active = True");
+  const std::size_t port = form.find("  Port = 8000");
+  ASSERT_NE(port, std::string::npos);
+  form.replace(port, 13, "  Port = 1");
   std::ofstream(file) << form;
-  Script([](ScriptedEngine& e, const EngineFrame& f) {
+  Script([this](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind != 'm') return;
     e.Send('U', 0, "N0CALL", "CQ", " 1:Fm N0CALL To CQ <UI pid=F0 Len=2 >[12:00:00]\rhi\r\0"s,
            0xF0);
-    RequestInterrupt();
+    InterruptSoon();
   });
   const Result r = Run({"station", file});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
   EXPECT_NE(r.Out.find("monitor 12:00:00 [1] N0CALL>CQ UI pid=F0: hi\n"), std::string::npos)
       << r.Out;
+}
+
+TEST_F(StationTest, StationFromAFormBeaconsAndPrintsItsEvents) {
+  test::TempDir dir;
+  const std::string file = (dir.Path() / "beacon.form").string();
+  std::ofstream(file) << "object Beacon1: TAGWAPI\n  CallSign = 'N0CALL'\n  Beacon = True\n"
+                         "  BeaconText = 'on the air'#13\nend\n";
+  int beacons = 0;
+  Script([&](ScriptedEngine&, const EngineFrame& f) {
+    if (f.Kind == 'M' && ++beacons == 2) InterruptSoon();
+  });
+  const Result r = Run({"station", file});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err;
+  EXPECT_EQ(r.Out,
+            "12:00:00 beacon [2] N0CALL>ID: on the air\\r\n"
+            "12:00:00 beacon [1] N0CALL>ID: on the air\\r\n");
+  EXPECT_EQ(beacons, 2);
+  EXPECT_NE(r.Err.find("*** station N0CALL on the engine at 127.0.0.1:"), std::string::npos);
 }
 
 TEST_F(StationTest, BadFormFileNamesTheLine) {

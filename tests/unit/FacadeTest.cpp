@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "ravelin/L2Beacon.h"
 #include "ravelin/L2Digi.h"
+#include "ravelin/framework/ClassRegistry.h"
 #include "ravelin/framework/FormFile.h"
 #include "ravelin/framework/TypeInfo.h"
 
@@ -93,6 +94,19 @@ TEST_F(Facade, FormFileRoundTripsAndRefusesBadValueByLine) {
     EXPECT_EQ(e.Line(), line);
   }
   EXPECT_EQ(c.Address, "127.0.0.1") << "nothing changed";
+}
+
+TEST_F(Facade, RegisteredClassIsMadeFromItsFormText) {
+  // The palette is the package's to fill (RegisterAGWAPI); the class registry is enough here.
+  RegisterClass<TAGWAPI>();
+  TAGWAPI shape;
+  shape.SetName("Station");
+  shape.SetCallSign("W1AW-9");
+  const std::unique_ptr<TComponent> made = CreateComponentFromText(WriteComponentText(shape));
+  auto* api = dynamic_cast<TAGWAPI*>(made.get());
+  ASSERT_NE(api, nullptr);
+  EXPECT_EQ(api->Name(), "Station");
+  EXPECT_EQ(api->CallSign(), "W1AW-9");
 }
 
 TEST_F(Facade, FormWithActiveTrueOpensOnlyOnceLoaded) {

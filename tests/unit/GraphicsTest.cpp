@@ -63,6 +63,19 @@ TEST(Graphics, RightAndBottomEdgesAreExclusive) {
   EXPECT_EQ(r, Rect(4, 2, 8, 13));
 }
 
+TEST(Graphics, ResizingKeepsTheTopLeftAndSurvivesEmptySides) {
+  TBitmap b(3, 3);
+  b.SetPixel(1, 1, clRed);
+  b.SetSize(2, 4);
+  EXPECT_EQ(b.Pixel(1, 1), clRed);
+  EXPECT_EQ(b.Pixel(1, 3), clWhite);
+  for (auto [w, h] : {std::pair{0, 4}, {5, 0}, {0, 0}, {3, 2}}) {
+    b.SetSize(w, h);
+    EXPECT_EQ(b.Data().size(), static_cast<std::size_t>(w * h * 4));
+  }
+  EXPECT_EQ(b.Pixel(1, 1), clWhite);
+}
+
 TEST(Graphics, Frame3DGivesTheFarCornersToTheBottomColour) {
   TBitmap b(6, 6);
   TRect r = Rect(0, 0, 6, 6);

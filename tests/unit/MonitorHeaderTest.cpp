@@ -102,6 +102,12 @@ TEST_F(MonitorHeaderTest, Headers) {
       {"modulo 128",
        " 1:Fm A To B <RR R100 P=1 >",
        {true, "0", "A", "B", "", "RR", "", 100, 0, 0, ""}},
+      {"RR with a sign",
+       " 1:Fm A To B <RR R-1 >",
+       {true, "0", "A", "B", "", "RR", "", 0, 0, 0, ""}},
+      {"RR too many digits",
+       " 1:Fm A To B <RR R99999 >",
+       {true, "0", "A", "B", "", "RR", "", 0, 0, 0, ""}},
       // SoundModem marks repeated digipeaters with "*".
       {"SoundModem via",
        " 1:Fm N0CALL To APRS Via WIDE1-1*,WIDE2-1 <UI pid=F0 Len=5 >[12:00:00]\rhello\r",

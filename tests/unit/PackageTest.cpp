@@ -17,8 +17,7 @@ std::vector<std::string> KestrelPage() {
 TEST(Package, PutsItsComponentsOnTheKestrelPage) {
   RegisterPackage();
   RegisterPackage();
-  // LEAD: add "TAGWAPI" first once the facade registers it.
-  const std::vector<std::string> expected = {"TAboutDlg", "TLED"};
+  const std::vector<std::string> expected = {"TAGWAPI", "TAboutDlg", "TLED"};
   EXPECT_EQ(KestrelPage(), expected);
   for (const std::string& name : expected) {
     std::unique_ptr<TComponent> component = CreateComponent(name);

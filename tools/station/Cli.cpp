@@ -9,6 +9,7 @@ namespace {
 struct CommandDef {
   std::string_view Name;
   std::string_view Synopsis;  // after "ravelin NAME"
+  std::string_view Summary;   // one line for the general help
   std::string_view About;
   std::string_view Params;  // the required arguments, for the message when some are missing
   std::size_t MinArgs;
@@ -17,37 +18,41 @@ struct CommandDef {
 constexpr std::size_t kMany = static_cast<std::size_t>(-1);
 
 constexpr CommandDef kCommands[] = {
-    {"info", "", "Prints the engine's version, its ports, each port's parameters and heard list.",
-     "", 0, 0},
-    {"monitor", "[--raw] [--json]",
+    {"info", "", "engine version, ports, their parameters and heard lists",
+     "Prints the engine's version, its ports, each port's parameters and heard list.", "", 0, 0},
+    {"monitor", "[--raw] [--json]", "one line (or JSON object) per frame heard or sent",
      "Prints one line per frame heard or sent on the engine's ports: time, port, source, "
      "destination,\n"
      "digipeaters, frame type, N(R)/N(S), PID and the information, control bytes shown escaped.",
      "", 0, 0},
     {"connect", "MYCALL REMOTE [--via CALL,CALL] [--radio-port N] [--linger SECONDS]",
+     "a converse session with another station",
      "Opens a connected session from MYCALL to REMOTE and converses: each line read from standard\n"
      "input goes out as connected data with a CR line end, and what arrives is printed. End of\n"
      "input or Ctrl-C disconnects; a retry-out or a refusal ends with exit status 3.",
      "MYCALL REMOTE", 2, 2},
-    {"listen", "MYCALL [--echo]",
+    {"listen", "MYCALL [--echo]", "accept incoming sessions",
      "Registers MYCALL with the engine and accepts incoming sessions, printing what arrives, "
      "until\n"
      "Ctrl-C; open sessions are disconnected before exit.",
      "MYCALL", 1, 1},
     {"unproto", "MYCALL DEST [--via CALL,CALL] [--radio-port N] TEXT...",
-     "Sends one unproto (UI) frame with TEXT from MYCALL to DEST.", "MYCALL DEST TEXT", 3, kMany},
+     "send one unproto (UI) frame", "Sends one unproto (UI) frame with TEXT from MYCALL to DEST.",
+     "MYCALL DEST TEXT", 3, kMany},
     {"beacon", "MYCALL [--to DEST] [--via CALL,CALL] [--every SECONDS] [--count N] TEXT...",
+     "send a UI beacon on every port, at an interval",
      "Sends TEXT as a UI beacon from MYCALL on every port of the engine, at once and then every\n"
      "interval, until Ctrl-C or N rounds.",
      "MYCALL TEXT", 2, kMany},
-    {"digi", "MYCALL [--cache]",
+    {"digi", "MYCALL [--cache]", "run a digipeater",
      "Runs a digipeater: receives raw frames and repeats those whose next hop is MYCALL; --cache\n"
      "holds and repeats frames on a timer, superseding duplicates.",
      "MYCALL", 1, 1},
-    {"station", "FILE | --template",
+    {"station", "FILE | --template", "run a station from a form file, or print a template",
      "Runs a station configured from a form file (beacon, digipeater, monitor switches) and "
      "prints\n"
-     "its events; --template prints a form file with every property at its default.",
+     "its events; --template prints a form file with every property at its default. --host and\n"
+     "--port, when given, replace the form's Address and Port.",
      "FILE (or --template)", 1, 1},
 };
 
@@ -87,7 +92,7 @@ const OptionDef kOptions[] = {
        o.Port = static_cast<std::uint16_t>(Number(n, v, 1, 65535));
        o.EngineGiven = true;
      }},
-    {"--log", "FILE", "", "append the station's diagnostic log to FILE",
+    {"--log", "FILE", "", "write the station's diagnostic log to FILE (started afresh)",
      [](Options& o, const std::string&, const std::string& v) { o.LogFile = v; }},
     {"--trace", "N", "",
      "log detail, 1 (milestones) to 5 (hex dumps); without --log the\n"
@@ -191,8 +196,7 @@ std::string HelpText(std::string_view Command) {
     for (const auto& c : kCommands) {
       std::string name = "  " + std::string(c.Name);
       name.resize(12, ' ');
-      const std::string_view about = c.About.substr(0, c.About.find_first_of(".\n"));
-      text += name + std::string(about) + "\n";
+      text += name + std::string(c.Summary) + "\n";
     }
     return text + "\n" + common + "\n'ravelin COMMAND --help' tells more about each command.\n\n" +
            std::string(kExitStatuses);

@@ -37,6 +37,11 @@ std::string Join(const std::vector<std::string>& calls, const std::string& separ
   return text;
 }
 
+// The digipeaters of --via, checked; none when it was not given.
+std::vector<std::string> ViaPath(const Options& opts) {
+  return opts.Via.empty() ? std::vector<std::string>{} : CheckPath(opts.Via);
+}
+
 std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -58,6 +63,17 @@ std::string PidText(std::int32_t pid) {
   constexpr char hex[] = "0123456789ABCDEF";
   return {hex[(pid >> 4) & 0x0F], hex[pid & 0x0F]};
 }
+
+// The component with one hook: the command line's engine goes in after a form file's properties
+// and before the component acts on them (a form that sets Active starts the link in Loaded).
+class StationComponent : public TAGWAPI {
+ public:
+  std::function<void()> OnLoaded;
+  void Loaded() override {
+    if (OnLoaded) OnLoaded();
+    TAGWAPI::Loaded();
+  }
+};
 
 // One TAGWAPI with the command line's engine and log settings, and the waits that every command
 // shares. A failure seen in an event is kept and thrown from Run, outside the loop.
@@ -100,13 +116,40 @@ class Station {
     };
   }
 
+  // The handlers hold references to the commands' locals and to this object's members, which go
+  // before the component does: none of them may run while it shuts down.
+  ~Station() {
+    Api.OnReady = nullptr;
+    Api.OnError = nullptr;
+    Api.OnRead = nullptr;
+    OnReply = nullptr;
+    OnInterrupt = nullptr;
+    Api.OnDebug = nullptr;
+    Api.OnConnect = nullptr;
+    Api.OnDisconnect = nullptr;
+    Api.OnData = nullptr;
+    Api.OnRaw = nullptr;
+    Api.OnUnproto = nullptr;
+    Api.OnMonitor = nullptr;
+    Api.OnMonitorData = nullptr;
+    Api.OnRetryOut = nullptr;
+    Api.OnPort = nullptr;
+    Api.OnRawDecode = nullptr;
+    Api.OnBeacon = nullptr;
+    Api.OnDigi = nullptr;
+    Api.OnRegister = nullptr;
+    Api.OnAX25Connect = nullptr;
+    Api.OnAX25Disconnect = nullptr;
+    Api.OnAX25Receive = nullptr;
+    Api.OnLoaded = nullptr;
+  }
   Station(const Station&) = delete;
   Station& operator=(const Station&) = delete;
 
   const Options& Opts;
   Console& Io;
   std::string Engine;  // "host:port", for messages
-  TAGWAPI Api;
+  StationComponent Api;
 
   // Frames the facade hands to OnRead (replies it has no event of its own for).
   std::function<void(std::int32_t Port, const std::string& Kind, const std::string& From,
@@ -143,7 +186,6 @@ class Station {
     if (!FFailure && !FStopping) FFailure.emplace(Status, Message);
   }
   void Finish() { FFinished = true; }
-  bool Finished() const { return FFinished; }
 
   // A version request and its answer: whatever was written before it has reached the engine.
   void RoundTrip() {
@@ -215,8 +257,16 @@ class Station {
   std::unique_ptr<TTimer> FWatch;
 };
 
-// ---- info
-// ----------------------------------------------------------------------------------------
+// A radio port the engine does not have would take the frame and send it nowhere.
+void CheckRadioPort(Station& s) {
+  const std::int32_t ports = s.Api.L2()->PortMax;
+  if (s.Opts.RadioPort > ports)
+    throw Failure(kExitUsage, "--radio-port " + std::to_string(s.Opts.RadioPort) +
+                                  ": the engine at " + s.Engine + " has " + std::to_string(ports) +
+                                  (ports == 1 ? " port" : " ports"));
+}
+
+// ---- info ---------------------------------------------------------------------------------------
 
 int RunInfo(Station& s) {
   bool portsReported = false;
@@ -255,8 +305,7 @@ int RunInfo(Station& s) {
   return kExitOk;
 }
 
-// ---- monitor
-// -------------------------------------------------------------------------------------
+// ---- monitor ------------------------------------------------------------------------------------
 
 void PrintFrame(Station& s, const FrameView& frame) {
   const Stamp at = s.Io.Now();
@@ -319,20 +368,18 @@ int RunMonitor(Station& s) {
   return kExitOk;
 }
 
-// ---- connect
-// -------------------------------------------------------------------------------------
+// ---- connect ------------------------------------------------------------------------------------
 
 int RunConnect(Station& s) {
   const std::string my = CheckCallsign(s.Opts.Args[0], "MYCALL");
   const std::string remote = CheckCallsign(s.Opts.Args[1], "REMOTE");
-  const std::vector<std::string> path =
-      s.Opts.Via.empty() ? std::vector<std::string>{} : CheckPath(s.Opts.Via);
+  const std::vector<std::string> path = ViaPath(s.Opts);
   const std::int32_t port = s.Opts.RadioPort;
   TAGWAPI& api = s.Api;
 
   enum class State { Connecting, Connected, Draining, Disconnecting, Ended };
   State state = State::Connecting;
-  bool retryOut = false, remoteEnded = false, interrupted = false;
+  bool retryOut = false, remoteEnded = false, interrupted = false, midLine = false;
   std::int32_t channel = 0;
   auto lastArrival = SteadyClock::now();
   auto queryAt = SteadyClock::time_point{};
@@ -362,7 +409,9 @@ int RunConnect(Station& s) {
   api.OnAX25Receive = [&](std::int32_t id, const std::string& data) {
     if (id != channel) return;
     lastArrival = SteadyClock::now();
-    s.Io.Out << SafeLines(data) << std::flush;
+    const std::string text = SafeLines(data);
+    if (!text.empty()) midLine = text.back() != '\n';
+    s.Io.Out << text << std::flush;
   };
   api.OnAX25Disconnect = [&](std::int32_t id) {
     if (id != channel) return;
@@ -421,7 +470,10 @@ int RunConnect(Station& s) {
   };
 
   s.Start();
+  CheckRadioPort(s);
   s.OnInterrupt = [&] {
+    // A second Ctrl-C stops waiting for the engine to confirm the disconnect.
+    if (state == State::Disconnecting) return s.Finish();
     interrupted = true;
     disconnect();
   };
@@ -430,6 +482,7 @@ int RunConnect(Station& s) {
   s.Status("connecting to " + remote + (path.empty() ? "" : " via " + Join(path, ",")) +
            " on port " + std::to_string(port));
   s.Run([&] { return state == State::Ended; });
+  if (midLine) s.Io.Out << '\n' << std::flush;  // the last text ended without its line end
   if (remoteEnded)
     s.Status(remote + " disconnected");
   else
@@ -439,8 +492,7 @@ int RunConnect(Station& s) {
   return kExitOk;
 }
 
-// ---- listen
-// --------------------------------------------------------------------------------------
+// ---- listen -------------------------------------------------------------------------------------
 
 int RunListen(Station& s) {
   const std::string my = CheckCallsign(s.Opts.Args[0], "MYCALL");
@@ -509,16 +561,15 @@ int RunListen(Station& s) {
   return kExitOk;
 }
 
-// ---- unproto and beacon
-// --------------------------------------------------------------------------
+// ---- unproto and beacon -------------------------------------------------------------------------
 
 int RunUnproto(Station& s) {
   const std::string my = CheckCallsign(s.Opts.Args[0], "MYCALL");
   const std::string dest = CheckCallsign(s.Opts.Args[1], "DEST");
-  const std::vector<std::string> path =
-      s.Opts.Via.empty() ? std::vector<std::string>{} : CheckPath(s.Opts.Via);
+  const std::vector<std::string> path = ViaPath(s.Opts);
   s.Api.SetCallSign(my);
   s.Start();
+  CheckRadioPort(s);
   if (!s.Api.SendUnproto(s.Opts.RadioPort, kPidNoLayer3, my, dest, Join(path, " "), s.Opts.Args[2]))
     throw Failure(kExitEngine, "the engine at " + s.Engine + " took no frame");
   s.RoundTrip();
@@ -531,8 +582,7 @@ int RunUnproto(Station& s) {
 int RunBeacon(Station& s) {
   const std::string my = CheckCallsign(s.Opts.Args[0], "MYCALL");
   const std::string dest = CheckCallsign(s.Opts.To, "--to");
-  const std::vector<std::string> path =
-      s.Opts.Via.empty() ? std::vector<std::string>{} : CheckPath(s.Opts.Via);
+  const std::vector<std::string> path = ViaPath(s.Opts);
   TAGWAPI& api = s.Api;
   std::int32_t rounds = 0;
   api.SetCallSign(my);
@@ -554,15 +604,16 @@ int RunBeacon(Station& s) {
   };
   s.Start();
   s.Status("beacon from " + my + " every " + std::to_string(s.Opts.EverySeconds) + " s" +
-           (s.Opts.Count > 0 ? ", " + std::to_string(s.Opts.Count) + " rounds" : "; Ctrl-C ends"));
+           (s.Opts.Count == 1  ? ", once"
+            : s.Opts.Count > 1 ? ", " + std::to_string(s.Opts.Count) + " rounds"
+                               : "; Ctrl-C ends"));
   s.RunToFinish();
   s.RoundTrip();
   s.Stop();
   return kExitOk;
 }
 
-// ---- digi and station
-// ----------------------------------------------------------------------------
+// ---- digi and station ---------------------------------------------------------------------------
 
 // Repeats a frame whose next unrepeated hop is this station's digipeater call; the component
 // marks the hop and hands the frame over, the sending is the application's.
@@ -575,9 +626,10 @@ void RepeatIfMine(Station& s, const std::string& digiCall, bool cache, std::int3
                               static_cast<std::uint32_t>(port), to, frame, s.Api.L2());
   else
     s.Api.SendRaw(port, frame);
+  // Cached frames go out on the cache's timer, not now.
   PrintLine(s.Io.Out, s.Io.Now().Clock + " [" + std::to_string(port) + "] " +
-                          SafeText(Trimmed(from)) + ">" + SafeText(Trimmed(to)) + " repeated as " +
-                          hop + (cache ? " (cached)" : ""));
+                          SafeText(Trimmed(from)) + ">" + SafeText(Trimmed(to)) +
+                          (cache ? " cached for repeating as " : " repeated as ") + hop);
 }
 
 int RunDigi(Station& s) {
@@ -605,7 +657,10 @@ int RunDigi(Station& s) {
 
 int RunStationFile(Station& s) {
   if (s.Opts.Template) {
-    s.Io.Out << WriteComponentText(s.Api) << std::flush;
+    // A fresh component: every property at its default, whatever the command line says.
+    TAGWAPI defaults;
+    defaults.SetName(s.Api.Name());
+    s.Io.Out << WriteComponentText(defaults) << std::flush;
     return kExitOk;
   }
   TAGWAPI& api = s.Api;
@@ -669,15 +724,16 @@ int RunStationFile(Station& s) {
   api.OnAX25Receive = [&](std::int32_t id, const std::string& data) {
     print("channel", " " + std::to_string(id) + ": " + SafeText(data));
   };
+  s.Api.OnLoaded = [&s] {
+    if (!s.Opts.EngineGiven) return;
+    s.Api.Address = s.Opts.Host;
+    s.Api.Port = s.Opts.Port;
+  };
   const std::string& file = s.Opts.Args[0];
   try {
     ReadComponentFile(file, api);
   } catch (const EFormError& e) {
     throw Failure(kExitForm, file + ": " + e.what());
-  }
-  if (s.Opts.EngineGiven) {
-    api.Address = s.Opts.Host;
-    api.Port = s.Opts.Port;
   }
   s.Engine = api.Address + ":" + std::to_string(api.Port);
   s.Start();

@@ -11,6 +11,7 @@ namespace ravelin::test {
 namespace {
 
 using ::testing::Contains;
+using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 constexpr const char* kCall = "N0CALL-3";  // our client's callsign, not the engine's
@@ -92,6 +93,20 @@ TEST_F(IdleEngine, ConnectToAbsentStationRetriesOut) {
   EXPECT_THAT(station.events, Contains(StartsWith("Disconnect(1,N0CALL-9,")));
   EXPECT_THAT(station.events, Contains(StartsWith("DisconnectExt(1,N0CALL-9,N0CALL-3,")));
   EXPECT_FALSE(station.Has("Connect")) << station.Trail();
+}
+
+// A connect through digipeaters carries the path in a block of its own; the engine's echo of
+// its connect request shows whether it read the block as meant. Each hop lengthens the engine's
+// acknowledgement timer, so the retries take longer than without.
+TEST_F(IdleEngine, ConnectThroughDigipeatersGoesOutWithThePath) {
+  link.SetMonitor("IUSC");
+  ASSERT_NO_FATAL_FAILURE(Open(link, engines[0], kCall));
+  ASSERT_TRUE(link.Connect(1, 0xF0, "N0CALL-8", "WIDE1-1*, WIDE2-1"));
+  ASSERT_TRUE(WaitFor([&] { return station.Has("DisconnectExt"); }, 30s)) << station.Trail();
+  EXPECT_THAT(station.Named("Read"),
+              Contains(HasSubstr("Fm N0CALL-3 To N0CALL-8 Via WIDE1-1,WIDE2-1 <SABM")));
+  EXPECT_THAT(station.events,
+              Contains("RetryOut(1,N0CALL-8,*** DISCONNECTED RETRYOUT With N0CALL-8)"));
 }
 
 }  // namespace

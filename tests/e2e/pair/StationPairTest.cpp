@@ -27,7 +27,7 @@ class StationPair : public RealEngineFixture {
     ASSERT_NO_FATAL_FAILURE(Open(b.link, engines[1], callB));
   }
 
-  // The data of every connected-data event of station from sender, joined (as recorded).
+  // What station got as connected data from sender to receiver, joined, as the recorder shows it.
   static std::string Received(const RecordedLink& station, const std::string& sender,
                               const std::string& receiver) {
     const std::string head = "Data(1," + sender + "," + receiver + ",240,";
