@@ -33,15 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RAVELIN_FUZZ_CHECK(again && WriteComponentText(*again) == written);
   }
 
-  TLED target;
-  target.SetName("LED1");
-  const std::string before = WriteComponentText(target);
-  try {
-    ReadComponentText(text, target);
-  } catch (const EFormError&) {
-    RAVELIN_FUZZ_CHECK(WriteComponentText(target) == before);
+  made.reset();
+  {
+    TLED target;
+    target.SetName("LED1");
+    const std::string before = WriteComponentText(target);
+    try {
+      ReadComponentText(text, target);
+    } catch (const EFormError&) {
+      RAVELIN_FUZZ_CHECK(WriteComponentText(target) == before);
+    }
   }
-  // The repaints the reads asked for, now that their components are gone (with their timers).
+  // The repaints the reads asked for; with the components gone, and their blink timers with them,
+  // this only drops them instead of letting them pile up.
   EventLoop::Current().Poll();
   return 0;
 }

@@ -25,14 +25,14 @@ void CheckDecodeThenEncode(std::string_view header) {
                                        256u * static_cast<std::uint8_t>(header[29]));
   RAVELIN_FUZZ_CHECK(cb.DataLen <= MAX_DATA_LEN);
 
-  // The link numbers ports from 1; wire port 0 is its port 1.
+  // The link numbers ports from 1 in a byte; wire port 0 is its port 1, and wire port 255 wraps
+  // to its port 0 ("no port"), which goes back out as wire port 0.
+  const auto linkPort = static_cast<std::uint8_t>(cb.Port + 1);
   const std::string again =
-      EncodeAGWHeader(cb.Port + 1u, cb.DataKind, cb.PID, cb.From, cb.To, cb.DataLen);
+      EncodeAGWHeader(linkPort, cb.DataKind, cb.PID, cb.From, cb.To, cb.DataLen);
   RAVELIN_FUZZ_CHECK(again.size() == AGW_HEADER_SIZE);
   const AGWCB back = DecodeAGWHeader(again);
-  // Wire port 255 would be the link's port 256; the encoder writes that byte as 0, as it does for
-  // port 0.
-  RAVELIN_FUZZ_CHECK(back.Port == (cb.Port == 0xFF ? 0 : cb.Port));
+  RAVELIN_FUZZ_CHECK(back.Port == (linkPort == 0 ? 0 : cb.Port));
   RAVELIN_FUZZ_CHECK(back.DataKind == cb.DataKind && back.PID == cb.PID);
   RAVELIN_FUZZ_CHECK(back.From == cb.From && back.To == cb.To && back.DataLen == cb.DataLen);
   for (std::size_t i : {1, 2, 3, 5, 7, 30, 31, 32, 33, 34, 35}) RAVELIN_FUZZ_CHECK(again[i] == 0);
@@ -52,7 +52,8 @@ void CheckEncodeThenDecode(std::string_view rest) {
   const std::string header = EncodeAGWHeader(port, 'D', 0xF0, from, to, len);
   RAVELIN_FUZZ_CHECK(header.size() == AGW_HEADER_SIZE);
   const AGWCB cb = DecodeAGWHeader(header);
-  const std::uint32_t wire = (port - 1) & 0xFF;
+  // The port less one as a byte; the 255 that port 0 (or 256, 512, ...) gives is written as 0.
+  const auto wire = static_cast<std::uint8_t>(port - 1);
   RAVELIN_FUZZ_CHECK(cb.Port == (wire == 0xFF ? 0 : wire));
   RAVELIN_FUZZ_CHECK(cb.From == ExpectedCall(from));
   RAVELIN_FUZZ_CHECK(cb.To == ExpectedCall(to));

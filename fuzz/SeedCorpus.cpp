@@ -15,6 +15,7 @@
 
 #include "FrameBuilder.h"
 #include "ravelin/AGWL2.h"
+#include "ravelin/AboutDlg.h"
 #include "ravelin/LED.h"
 #include "ravelin/framework/FormFile.h"
 
@@ -164,9 +165,27 @@ int main(int argc, char** argv) {
     Write(root / "callsign", call, call);
   Write(root / "callsign", "address", test::Ax25Address("N0CALL-7"));
 
+  // A lamp with every property away from its default, an about box with an icon.
   TLED led;
   led.SetName("LED1");
+  led.SetBounds(8, 16, 21, 21);
+  led.SetBevelOuter(bvRaised);
+  led.SetBevelInner(bvLowered);
+  led.SetBevelWidth(2);
+  led.SetLEDType(ltLeft);
+  led.SetTransparent(false);
+  led.SetLEDOnCol(clLime);
+  led.SetLEDInterval(500);
   Write(root / "formfile", "led", WriteComponentText(led));
+  TAboutDlg about;
+  about.SetName("AboutDlg1");
+  about.Title = "About";
+  TBitmap image(2, 2);
+  image.SetPixel(1, 0, clRed, 128);
+  TIcon icon;
+  icon.SetImage(image);
+  about.SetIcon(&icon);
+  Write(root / "formfile", "about-icon", WriteComponentText(about));
   Write(root / "formfile", "strings",
         "object About1: TAboutDlg\n  Title = 'Ravelin'#13#10'station' +\n    ' ''73'''\nend\n");
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole test suite, in three builds:
-#   main  warnings as errors; unit, integration, soak, station tool and the tests against real
+#   main  warnings as errors; unit, integration, station tool, soak and the tests against real
 #         Dire Wolf engines; then the quick start, whose transcript is printed
 #   asan  AddressSanitizer + UndefinedBehaviorSanitizer, stopping at the first report; the tests
 #         that need no outside engine (unit, integration, tool; just those targets are built)

@@ -308,7 +308,8 @@ class TL2 : public TDiagnostic {
  private:
   void ResetReceive();
   bool Drain();
-  void DecodeCurrent();
+  // Dispatches the frame just taken from the buffer; false when a handler destroyed the link.
+  bool DecodeTaken(const std::shared_ptr<const bool>& alive);
   void DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                   const std::string& szFrom, const std::string& szTo, const std::string& szData);
   // What GetHeader gives for one monitor text.
@@ -368,10 +369,8 @@ class TL2 : public TDiagnostic {
   bool FLoopBack = false;
   std::int32_t FLoopBackPort = 0;
   std::array<PCB, MAX_PORTS> FPorts;
-  // Bumped whenever the receive state is reset, so a dispatch loop notices a handler that closed
-  // or reopened the link under it.
-  std::uint64_t FRxGeneration = 0;
-  TLifetime FLifetime;  // declared last, so destroyed first
+  bool FDecoding = false;  // a received frame is being dispatched
+  TLifetime FLifetime;     // declared last, so destroyed first
 };
 
 }  // namespace ravelin

@@ -40,6 +40,7 @@ struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
   std::string received;
   std::deque<std::string> outgoing;
   bool writing = false;
+  asio::error_code sendError;  // a failed write whose report waits for the read side
   std::array<char, 65536> chunk{};
 
   asio::io_context& io() { return loop.Internals().io; }
@@ -55,6 +56,7 @@ struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
     connecting = false;
     connected = false;
     writing = false;
+    sendError.clear();
     outgoing.clear();
   }
 
@@ -100,7 +102,11 @@ struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
         self->Fire(self->owner->OnRead);
         if (self->owner == nullptr || gen != self->generation) return;
       }
-      if (ec == asio::error::eof) {
+      if (ec == asio::error::eof && self->sendError) {
+        // The failed write took the reset's error code; the end of the stream is that reset.
+        const asio::error_code failed = self->sendError;  // Fail clears the member
+        self->Fail(TErrorEvent::eeSend, failed);
+      } else if (ec == asio::error::eof) {
         self->Shut();
         self->Fire(self->owner->OnDisconnect);
       } else if (ec) {
@@ -119,7 +125,15 @@ struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
                         if (gen != self->generation || self->owner == nullptr) return;
                         self->writing = false;
                         if (ec) {
-                          self->Fail(TErrorEvent::eeSend, ec);
+                          // The reactor completes a failed write before a read of the same
+                          // wake-up, which may hold the last bytes the peer sent before its
+                          // reset. That read is queued behind this handler: fail after it.
+                          self->outgoing.clear();
+                          self->sendError = ec;
+                          asio::post(self->io(), [self, gen, ec] {
+                            if (gen == self->generation && self->owner != nullptr)
+                              self->Fail(TErrorEvent::eeSend, ec);
+                          });
                           return;
                         }
                         self->outgoing.pop_front();

@@ -65,8 +65,22 @@ void EventLoop::Post(Task task) {
 }
 
 std::size_t EventLoop::Poll() {
-  FImpl->io.restart();
-  return FImpl->io.poll();
+  Impl& im = *FImpl;
+  if (im.polling) return 0;  // a handler that polls gets nothing more than the outer Poll gives
+  im.polling = true;
+  im.pollStart = std::chrono::steady_clock::now();
+  im.io.restart();
+  std::size_t ran = 0;
+  try {
+    ran = im.io.poll();
+  } catch (...) {
+    im.polling = false;
+    throw;
+  }
+  im.polling = false;
+  for (Task& task : im.deferred) asio::post(im.io, std::move(task));
+  im.deferred.clear();
+  return ran;
 }
 
 std::size_t EventLoop::RunFor(Millis maxWait) {
@@ -124,13 +138,25 @@ EventLoop::TimerId EventLoop::AddTimer(Millis delay, Task fire) {
     return id;
   }
   auto timer = std::make_unique<asio::steady_timer>(im.io, delay);
-  timer->async_wait([this, id, f = std::move(fire)](const asio::error_code& ec) {
+  timer->async_wait([this, id, f = std::move(fire)](const asio::error_code& ec) mutable {
     if (ec) return;
-    auto found = FImpl->realTimers.find(id);
-    if (found == FImpl->realTimers.end()) return;
+    Impl& loop = *FImpl;
+    auto found = loop.realTimers.find(id);
+    if (found == loop.realTimers.end()) return;
+    if (loop.polling && found->second->expiry() > loop.pollStart) {
+      // Fell due during this Poll: it runs on the next turn, still cancellable until then.
+      loop.deferred.push_back([this, id, f = std::move(f)] {
+        auto again = FImpl->realTimers.find(id);
+        if (again == FImpl->realTimers.end()) return;
+        auto keep = std::move(again->second);
+        FImpl->realTimers.erase(again);
+        Guard(f);
+      });
+      return;
+    }
     // Keep the timer object alive until this handler returns: it is being executed.
     auto keep = std::move(found->second);
-    FImpl->realTimers.erase(found);
+    loop.realTimers.erase(found);
     Guard(f);
   });
   im.realTimers.emplace(id, std::move(timer));

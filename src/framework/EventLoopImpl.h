@@ -4,6 +4,7 @@
 #include <asio.hpp>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "ravelin/framework/EventLoop.h"
 
@@ -19,6 +20,12 @@ struct EventLoop::Impl {
   Millis virtualNow{0};
   std::size_t unhandled = 0;
   TimerId nextTimer = 1;
+
+  // While Poll runs: its start, and the real timers that fell due after it (run by the next
+  // turn of the loop, so that a timer always due cannot keep one Poll going forever).
+  bool polling = false;
+  std::chrono::steady_clock::time_point pollStart{};
+  std::vector<Task> deferred;
 
   // Real mode: one steady_timer per pending timer.
   std::unordered_map<TimerId, std::unique_ptr<asio::steady_timer>> realTimers;

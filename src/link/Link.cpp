@@ -89,8 +89,8 @@ void TL2::ResetReceive() {
   FBuffer.clear();
   FBufferPos = 0;
   FPending = false;
-  FFrameData.clear();
-  ++FRxGeneration;
+  // A frame already taken is not: a handler that closes the link is still handed its data, and the
+  // next header clears it.
 }
 
 void TL2::ClearPorts() {
@@ -231,7 +231,9 @@ bool TL2::SendAGW(const std::string& Bytes) {
 bool TL2::Store(const std::string& Bytes) {
   try {
     // Drop the consumed prefix once it dominates the buffer: linear work whatever the cut.
-    if (FBufferPos == FBuffer.size()) {
+    if (FDecoding) {
+      // A read nested in a handler only queues its bytes (see Drain).
+    } else if (FBufferPos == FBuffer.size()) {
       FBuffer.clear();
       FBufferPos = 0;
     } else if (FBufferPos > 4096 && FBufferPos * 2 > FBuffer.size()) {
@@ -255,17 +257,32 @@ bool TL2::FragFrame() {
   }
 }
 
-void TL2::DecodeCurrent() {
-  // The handlers get the frame's own copy: one that pumps the loop lets the next read reach Store,
-  // which refills the fields of the frame being completed while this frame is still dispatched.
-  const std::string from = FRxFrom, to = FRxTo, data = std::move(FFrameData);
-  Decode(FRxPort, FRxPid, FRxKind, from, to, static_cast<std::uint32_t>(FRxLen), data);
+bool TL2::DecodeTaken(const std::shared_ptr<const bool>& alive) {
+  struct Dispatching {
+    TL2& link;
+    const std::shared_ptr<const bool>& alive;
+    ~Dispatching() {
+      if (*alive) link.FDecoding = false;
+    }
+  } dispatching{*this, alive};
+  FDecoding = true;
+  Decode(FRxPort, FRxPid, FRxKind, FRxFrom, FRxTo, static_cast<std::uint32_t>(FRxLen), FFrameData);
+  return *alive;
 }
 
 bool TL2::Drain() {
-  // A loop rather than the recursion of "store the rest": a read may hold thousands of frames.
-  const auto alive = FLifetime.Watch();
-  const std::uint64_t generation = FRxGeneration;
+  // A handler that pumps the loop brings the next read here while its own frame is dispatched:
+  // those bytes wait in the buffer for the loop below, so frames keep their order and the frame
+  // being dispatched keeps its fields.
+  if (FDecoding) return !FPending;
+  // A loop rather than the recursion of "store the rest": a read may hold thousands of frames. A
+  // handler may close or reopen the link; the receive state is then reset and the loop goes on
+  // with what the new connection has brought, if anything.
+  std::shared_ptr<const bool> alive;  // taken once a frame is complete: most reads complete none
+  const auto decode = [&] {
+    if (!alive) alive = FLifetime.Watch();
+    return DecodeTaken(alive);
+  };
   for (;;) {
     if (!FPending) {
       if (FBuffer.size() - FBufferPos < AGW_HEADER_SIZE) return true;
@@ -280,8 +297,7 @@ bool TL2::Drain() {
       FRxTo = cb.To;
       FRxLen = static_cast<std::int32_t>(cb.DataLen);
       if (FRxLen == 0) {
-        DecodeCurrent();
-        if (!*alive || generation != FRxGeneration) return true;
+        if (!decode()) return true;
         continue;
       }
       FPending = true;
@@ -291,9 +307,7 @@ bool TL2::Drain() {
     FFrameData.assign(FBuffer, FBufferPos, need);
     FBufferPos += need;
     FPending = false;
-    DecodeCurrent();
-    // A handler may have closed, reopened or destroyed the link; its buffer is then not ours.
-    if (!*alive || generation != FRxGeneration) return true;
+    if (!decode()) return true;
   }
 }
 

@@ -33,14 +33,17 @@ std::string CutFrame(std::size_t length, std::size_t sent) {
       .substr(0, sent);
 }
 
-enum class Fault { Close, Reset, Stall, Refuse };
+// ResetAtOnce resets the connection right behind the frames, before the link has had a chance
+// to read them: they wait in its kernel buffer together with the reset.
+enum class Fault { Close, Reset, ResetAtOnce, Stall, Refuse };
 
 struct FaultCase {
   const char* name;
   std::size_t whole;  // numbered frames sent in full
   std::string tail;   // bytes of an unfinished frame sent after them
   Fault fault;
-  const char* event;  // what the link then reports
+  const char* event;     // what the link then reports
+  bool blocked = false;  // the engine stops reading, so the link's writes back up
 };
 
 // One link against one scripted engine; it tracks the frames delivered and the connection's
@@ -93,6 +96,10 @@ TEST_F(LinkFaults, WholeFramesSurviveAndTheNextOpenStartsClean) {
        "OnAGWDown"},
       {"reset after whole frames", 7, "", Fault::Reset, "OnAGWError"},
       {"reset in a data part", 7, CutFrame(300, 36 + 100), Fault::Reset, "OnAGWError"},
+      // Short frames only: a longer write would not reach the link's kernel within the call.
+      {"reset before the link has read", 6, "", Fault::ResetAtOnce, "OnAGWError"},
+      // The failed write is seen first; the frames read with the reset must still come out.
+      {"reset while the link's writes are blocked", 6, "", Fault::ResetAtOnce, "OnAGWError", true},
       // The engine promises 65535 bytes and falls silent: the link waits, and the application's
       // Close ends the connection as usual.
       {"length 65535, then silence", 3, CutFrame(65535, 36 + 10), Fault::Stall, "OnAGWDown"},
@@ -106,16 +113,25 @@ TEST_F(LinkFaults, WholeFramesSurviveAndTheNextOpenStartsClean) {
     p.link.SetActive(true);
     if (c.fault != Fault::Refuse) {
       ASSERT_TRUE(WaitFor([&] { return p.link.Active() && p.engine.Received().size() >= 2; }));
+      if (c.blocked) {
+        p.engine.PauseReading();
+        for (int i = 0; i < 5000; ++i)
+          p.link.SendDataExt(1, 0xF0, "N0CALL", "N0CALL-2", std::string(4000, 'w'));
+        loop.RunFor(50ms);  // until the kernel's buffers are full
+      }
       p.engine.SendRaw(NumberedFrames(c.whole) + c.tail);
       // Every byte sent must be with the link's kernel before the fault, or "received" would
-      // depend on timing.
-      ASSERT_TRUE(WaitFor([&] { return p.engine.Flushed(); }));
+      // depend on timing. On loopback a short write reaches it within the call.
+      if (c.fault != Fault::ResetAtOnce) {
+        ASSERT_TRUE(WaitFor([&] { return p.engine.Flushed(); }));
+      }
     }
     switch (c.fault) {
       case Fault::Close:
         p.engine.CloseClient();
         break;
       case Fault::Reset:
+      case Fault::ResetAtOnce:
         p.engine.ResetClient();
         break;
       case Fault::Stall:

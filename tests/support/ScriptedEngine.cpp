@@ -50,6 +50,8 @@ struct ScriptedEngine::Impl : std::enable_shared_from_this<ScriptedEngine::Impl>
   std::vector<EngineFrame> frames;
   std::deque<std::string> outgoing;
   bool writing = false;
+  bool paused = false;
+  bool reading = false;  // a read is outstanding
 
   void Accept() {
     acceptor.async_accept(
@@ -62,6 +64,8 @@ struct ScriptedEngine::Impl : std::enable_shared_from_this<ScriptedEngine::Impl>
           self->pendingBytes.clear();
           self->outgoing.clear();
           self->writing = false;
+          self->reading = false;
+          self->paused = false;
           ++self->connections;
           self->Read(self->client.get());
           self->Accept();
@@ -69,9 +73,12 @@ struct ScriptedEngine::Impl : std::enable_shared_from_this<ScriptedEngine::Impl>
   }
 
   void Read(asio::ip::tcp::socket* s) {
+    if (paused) return;
+    reading = true;
     s->async_read_some(asio::buffer(chunk),
                        [self = shared_from_this(), s](const asio::error_code& ec, std::size_t n) {
                          if (self->owner == nullptr || self->client.get() != s) return;
+                         self->reading = false;
                          if (n > 0) {
                            self->raw.append(self->chunk.data(), n);
                            self->pendingBytes.append(self->chunk.data(), n);
@@ -220,6 +227,16 @@ void ScriptedEngine::Send(char kind, std::uint8_t wirePort, const std::string& f
 
 bool ScriptedEngine::Flushed() const {
   return FImpl->outgoing.empty() && !FImpl->writing;
+}
+
+void ScriptedEngine::PauseReading() {
+  FImpl->paused = true;
+}
+
+void ScriptedEngine::ResumeReading() {
+  FImpl->paused = false;
+  if (FImpl->client && FImpl->client->is_open() && !FImpl->reading)
+    FImpl->Read(FImpl->client.get());
 }
 
 void ScriptedEngine::CloseClient() {

@@ -66,6 +66,10 @@ class ScriptedEngine {
 
   // True when everything given to SendRaw and Send has been handed to the kernel.
   bool Flushed() const;
+  // Stops and resumes reading what the client writes: its writes back up, as with an engine that
+  // hangs. A new connection is read again.
+  void PauseReading();
+  void ResumeReading();
 
   void CloseClient();      // orderly close of the current connection
   void ResetClient();      // abortive close: the client sees a reset

@@ -31,6 +31,35 @@ TEST(StationFormat, SafeTextKeepsPrintableAndEscapesEverythingElse) {
   for (const auto& c : cases) EXPECT_EQ(SafeText(c.in), c.out) << c.out;
 }
 
+// Whatever arrives, no control character reaches the terminal: none below 32, no DEL, and no C1
+// control in its UTF-8 form; the escaped text is valid UTF-8.
+TEST(StationFormat, SafeTextOfAnyBytesHoldsNoControlCharacter) {
+  std::uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<char>((seed >> 16) & 0xFF);
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(static_cast<std::size_t>(round % 40), '\0');
+    for (auto& b : bytes) b = next();
+    const std::string shown = SafeText(bytes);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const auto c = static_cast<unsigned char>(shown[i]);
+      ASSERT_TRUE(c >= 0x20 && c != 0x7F) << round;
+      ASSERT_FALSE(c == 0xC2 && i + 1 < shown.size() &&
+                   static_cast<unsigned char>(shown[i + 1]) < 0xA0)
+          << round;
+    }
+    // Valid UTF-8: the escaper passes through only whole sequences, so escaping again is a no-op
+    // for every byte it let through.
+    EXPECT_EQ(SafeText(shown), [&] {
+      std::string doubled;
+      for (const char c : shown) doubled += c == '\\' ? std::string("\\\\") : std::string(1, c);
+      return doubled;
+    }()) << round;
+  }
+}
+
 TEST(StationFormat, SafeLinesTurnsEveryLineEndIntoOneNewline) {
   EXPECT_EQ(SafeLines("one\rtwo\r\nthree\nfour"), "one\ntwo\nthree\nfour");
   EXPECT_EQ(SafeLines("\r\r"), "\n\n");

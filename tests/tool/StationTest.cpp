@@ -440,6 +440,15 @@ TEST_F(StationTest, UnprotoSendsOneFrameAndWaitsUntilTheEngineHasIt) {
   EXPECT_TRUE(LeftTheEngine());
 }
 
+TEST_F(StationTest, RadioPortMustBeOneTheEngineHas) {
+  const Result r = Run({"unproto", "N0CALL", "CQ", "--radio-port", "3", "hi"});
+  EXPECT_EQ(r.Status, kExitUsage);
+  EXPECT_EQ(r.Err, "ravelin: --radio-port 3: the engine at 127.0.0.1:" +
+                       std::to_string(engine.Port()) + " has 2 ports\n");
+  EXPECT_TRUE(engine.ReceivedOfKind('M').empty());
+  EXPECT_TRUE(LeftTheEngine());
+}
+
 TEST_F(StationTest, LogFileHoldsTheComponentsAndTheLinksLines) {
   test::TempDir dir;
   const std::string log = (dir.Path() / "station.log").string();
@@ -545,6 +554,24 @@ TEST_F(StationTest, TemplateIsAFormFileTheStationReadsBack) {
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
   EXPECT_NE(r.Out.find("monitor 12:00:00 [1] N0CALL>CQ UI pid=F0: hi\n"), std::string::npos)
       << r.Out;
+}
+
+TEST_F(StationTest, StationFromAFormBeaconsAndPrintsItsEvents) {
+  test::TempDir dir;
+  const std::string file = (dir.Path() / "beacon.form").string();
+  std::ofstream(file) << "object Beacon1: TAGWAPI\n  CallSign = 'N0CALL'\n  Beacon = True\n"
+                         "  BeaconText = 'on the air'#13\nend\n";
+  int beacons = 0;
+  Script([&](ScriptedEngine&, const EngineFrame& f) {
+    if (f.Kind == 'M' && ++beacons == 2) InterruptSoon();
+  });
+  const Result r = Run({"station", file});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err;
+  EXPECT_EQ(r.Out,
+            "12:00:00 beacon [2] N0CALL>ID: on the air\\r\n"
+            "12:00:00 beacon [1] N0CALL>ID: on the air\\r\n");
+  EXPECT_EQ(beacons, 2);
+  EXPECT_NE(r.Err.find("*** station N0CALL on the engine at 127.0.0.1:"), std::string::npos);
 }
 
 TEST_F(StationTest, BadFormFileNamesTheLine) {

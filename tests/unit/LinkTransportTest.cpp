@@ -403,7 +403,8 @@ TEST(LinkReassembly, StoreReportsIncompleteDataAndIgnoresUpperLengthBytes) {
   EXPECT_TRUE(seen[2].data.empty()) << "a zero-length frame is decoded at once";
 }
 
-// A handler that pumps the loop lets the next read into Store while its own frame is dispatched.
+// A handler that pumps the loop lets the next read into Store while its own frame is dispatched:
+// the frame keeps its data, and the next one follows it.
 TEST(LinkReassembly, NestedReadLeavesTheFrameBeingDispatchedIntact) {
   EventLoop loop(EventLoop::ClockMode::Virtual);
   TL2 link;
@@ -416,7 +417,31 @@ TEST(LinkReassembly, NestedReadLeavesTheFrameBeingDispatchedIntact) {
                     std::uint8_t,
                     const std::string& d) { data.push_back(std::to_string(port) + from + to + d); };
   link.Store(BuildEngineFrame('D', 0, "a", "b", "first"));
-  EXPECT_EQ(data, (std::vector<std::string>{"3BCsecond", "1ABfirst"}));
+  EXPECT_EQ(data, (std::vector<std::string>{"1ABfirst", "3BCsecond"}));
+}
+
+// A handler that closes the link drops the rest of the old connection's read, but the frame in hand
+// is dispatched whole; what a new connection then brings follows it.
+TEST(LinkReassembly, HandlerClosingTheLinkDropsTheRestOfTheRead) {
+  EventLoop loop(EventLoop::ClockMode::Virtual);
+  for (bool newRead : {false, true}) {
+    TL2 link;
+    std::string got;
+    link.OnRead = [&](TObject*, std::uint32_t, std::uint8_t, char, const std::string&,
+                      const std::string&, const std::string& data) {
+      got += data + ";";
+      if (data != "1") return;
+      link.Close();
+      if (newRead) link.Store(BuildEngineFrame('D', 0, "", "", "new"));
+    };
+    link.OnData = [&](TObject*, std::uint32_t, const std::string&, const std::string&, std::uint8_t,
+                      const std::string& data) { got += "D:" + data + ";"; };
+    link.Store(BuildEngineFrame('D', 0, "", "", "1") + BuildEngineFrame('D', 0, "", "", "2") +
+               BuildEngineFrame('D', 0, "", "", "3").substr(0, 40));
+    EXPECT_EQ(got, newRead ? "1;D:1;new;D:new;" : "1;D:1;");
+    EXPECT_EQ(link.BufferedBytes(), 0u);
+    EXPECT_FALSE(link.Pending());
+  }
 }
 
 TEST(LinkReassembly, EnginePort255WrapsToPortZero) {

@@ -257,6 +257,15 @@ class Station {
   std::unique_ptr<TTimer> FWatch;
 };
 
+// A radio port the engine does not have would take the frame and send it nowhere.
+void CheckRadioPort(Station& s) {
+  const std::int32_t ports = s.Api.L2()->PortMax;
+  if (s.Opts.RadioPort > ports)
+    throw Failure(kExitUsage, "--radio-port " + std::to_string(s.Opts.RadioPort) +
+                                  ": the engine at " + s.Engine + " has " + std::to_string(ports) +
+                                  (ports == 1 ? " port" : " ports"));
+}
+
 // ---- info ---------------------------------------------------------------------------------------
 
 int RunInfo(Station& s) {
@@ -461,6 +470,7 @@ int RunConnect(Station& s) {
   };
 
   s.Start();
+  CheckRadioPort(s);
   s.OnInterrupt = [&] {
     // A second Ctrl-C stops waiting for the engine to confirm the disconnect.
     if (state == State::Disconnecting) return s.Finish();
@@ -559,6 +569,7 @@ int RunUnproto(Station& s) {
   const std::vector<std::string> path = ViaPath(s.Opts);
   s.Api.SetCallSign(my);
   s.Start();
+  CheckRadioPort(s);
   if (!s.Api.SendUnproto(s.Opts.RadioPort, kPidNoLayer3, my, dest, Join(path, " "), s.Opts.Args[2]))
     throw Failure(kExitEngine, "the engine at " + s.Engine + " took no frame");
   s.RoundTrip();

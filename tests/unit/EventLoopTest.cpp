@@ -1,0 +1,68 @@
+#include "ravelin/framework/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "ravelin/framework/Timer.h"
+
+namespace ravelin::test {
+namespace {
+
+using Millis = EventLoop::Millis;
+
+TEST(EventLoop, PollReturnsWhileATimerIsAlwaysDue) {
+  EventLoop loop(EventLoop::ClockMode::Real);
+  TTimer timer;
+  timer.SetInterval(1);
+  int ticks = 0;
+  // Each tick takes longer than the interval, so the timer is due again before it returns.
+  timer.OnTimer = [&](TObject*) {
+    ++ticks;
+    std::this_thread::sleep_for(Millis(2));
+  };
+  std::this_thread::sleep_for(Millis(3));
+  loop.Poll();
+  EXPECT_LE(ticks, 2);
+  const int first = ticks;
+  std::this_thread::sleep_for(Millis(3));
+  loop.Poll();
+  EXPECT_GT(ticks, first);  // the deferred tick runs on the next turn
+  timer.SetEnabled(false);
+  const int stopped = ticks;
+  std::this_thread::sleep_for(Millis(3));
+  loop.Poll();
+  EXPECT_EQ(ticks, stopped);  // a deferred tick of a disabled timer never runs
+}
+
+TEST(EventLoop, VirtualTimersFireInDueOrderOnlyWhenTheClockMoves) {
+  EventLoop loop(EventLoop::ClockMode::Virtual);
+  std::vector<int> fired;
+  loop.AddTimer(Millis(30), [&] { fired.push_back(30); });
+  loop.AddTimer(Millis(10), [&] { fired.push_back(10); });
+  const auto cancelled = loop.AddTimer(Millis(20), [&] { fired.push_back(20); });
+  loop.AddTimer(Millis(10), [&] { fired.push_back(11); });  // same time: creation order
+  loop.CancelTimer(cancelled);
+  loop.Poll();
+  EXPECT_TRUE(fired.empty());
+  loop.Advance(Millis(29));
+  EXPECT_EQ(fired, (std::vector<int>{10, 11}));
+  loop.Advance(Millis(1));
+  EXPECT_EQ(fired, (std::vector<int>{10, 11, 30}));
+  EXPECT_EQ(loop.Now(), Millis(30));
+}
+
+TEST(EventLoop, AnExceptionFromAHandlerIsCaughtAndCounted) {
+  EventLoop loop(EventLoop::ClockMode::Virtual);
+  bool after = false;
+  loop.Post([] { throw std::runtime_error("boom"); });
+  loop.Post([&] { after = true; });
+  EXPECT_NO_THROW(loop.Poll());
+  EXPECT_TRUE(after);
+  EXPECT_EQ(loop.UnhandledExceptions(), 1u);
+}
+
+}  // namespace
+}  // namespace ravelin::test
