@@ -135,10 +135,17 @@ TEST_F(Beacon, WithoutALinkEachTickLogsAndWritesNothing) {
   beacon.SetAGWL2(other.get());
   other.reset();  // a destroyed link reads as none
   EXPECT_EQ(beacon.AGWL2(), nullptr);
+  const std::string error = "{L2Beacon} ERROR No L2 Object Assigned (AGWL2 property)";
   beacon.SetActive(true);
+  beacon.Every = 1000;
   loop.Advance(kEvery);
   ExpectFrames(0);
-  EXPECT_EQ(trace.Count("{L2Beacon} ERROR No L2 Object Assigned (AGWL2 property)"), 2u);
+  EXPECT_EQ(trace.Count(error), 2u);
+  // No round went out, so the timer keeps its period: Every is read again only after a round.
+  loop.Advance(1000ms);
+  EXPECT_EQ(trace.Count(error), 2u);
+  loop.Advance(kEvery - 1000ms);
+  EXPECT_EQ(trace.Count(error), 3u);
 }
 
 TEST_F(Beacon, PostThroughSomethingThatIsNoLinkIsRefused) {
