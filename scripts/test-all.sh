@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# The whole test suite, in three builds:
+# The whole test suite, in four builds:
 #   main  warnings as errors; unit, integration, station tool, soak and the tests against real
 #         Dire Wolf engines; then the quick start, whose transcript is printed
 #   asan  AddressSanitizer + UndefinedBehaviorSanitizer, stopping at the first report; the tests
 #         that need no outside engine (unit, integration, tool; just those targets are built)
+#   nolog logging compiled out (RAVELIN_LOGGING=OFF); the self-contained tests, those that read
+#         trace lines skipping
 #   fuzz  with clang: each fuzz target replays its seed corpus and tries a fixed number of new
 #         inputs (skipped when clang++ is missing)
 # Prints each build's failures and its runner line, then one closing line over all of them, and
-# exits non-zero on any failure. RAVELIN_STAGES picks builds (default "main asan fuzz"; "valgrind"
-# adds the memcheck run of scripts/valgrind.sh).
+# exits non-zero on any failure. RAVELIN_STAGES picks builds (default "main asan nolog fuzz";
+# "valgrind" adds the memcheck run of scripts/valgrind.sh).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" || exit 1
 base="${RAVELIN_BUILD_DIR:-$root/build/ci}"
 jobs="${RAVELIN_JOBS:-$(nproc)}"
-stages="${RAVELIN_STAGES:-main asan fuzz}"
+stages="${RAVELIN_STAGES:-main asan nolog fuzz}"
 passed=0
 failed=0
 skipped=0
@@ -97,6 +99,11 @@ for stage in $stages; do
       export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
       targets="ravelin_selfcontained_tests" run asan "$base-asan" "-L ^(unit|integration|tool)$" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON -DRAVELIN_SANITIZE=ON \
+        -DRAVELIN_BENCH=OFF -DRAVELIN_TOOLS=ON -DRAVELIN_EXAMPLES=OFF
+      ;;
+    nolog)
+      targets="ravelin_selfcontained_tests" run nolog "$base-nolog" "-L ^(unit|integration|tool)$" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON -DRAVELIN_LOGGING=OFF \
         -DRAVELIN_BENCH=OFF -DRAVELIN_TOOLS=ON -DRAVELIN_EXAMPLES=OFF
       ;;
     fuzz)

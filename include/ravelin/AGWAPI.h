@@ -165,9 +165,14 @@ class TAGWAPI : public TWinControl {
 
   // ---- diagnostic log
   // ------------------------------------------------------------------------------
-  bool LogEnabled(std::uint8_t Level) const { return FDebug && Level <= Trace; }
-  void PutLog(std::uint8_t Level, const std::string& Text);
-  void DumpHex(std::uint8_t Level, const std::string& Data);
+  // The switch is tested inline, as in TDiagnostic: a constant without logging built in.
+  bool LogEnabled(std::uint8_t Level) const { return kLoggingBuilt && FDebug && Level <= Trace; }
+  void PutLog(std::uint8_t Level, const std::string& Text) {
+    if (LogEnabled(Level)) WriteLine(Text);
+  }
+  void DumpHex(std::uint8_t Level, const std::string& Data) {
+    if (LogEnabled(Level) && !Data.empty()) WriteDump(Data);
+  }
 
   // ---- handlers on the link's events
   // ---------------------------------------------------------------
@@ -259,8 +264,11 @@ class TAGWAPI : public TWinControl {
   // Joins and writes a line only when it will be written.
   template <class... Parts>
   void LogLine(std::uint8_t Level, const Parts&... parts) {
-    if (LogEnabled(Level)) PutLog(Level, Concat(parts...));
+    if (LogEnabled(Level)) WriteLine(Concat(parts...));
   }
+  // The writers behind the switch: to the Log file and to OnDebug.
+  void WriteLine(const std::string& Text);
+  void WriteDump(const std::string& Data);
   void AttachLinkEvents();
   // The Active and link checks of every request, refusals logged under Tag.
   bool LinkReady(const char* Tag);

@@ -1,6 +1,7 @@
 // The diagnostic trace shared by the link, the beacon and the digipeater: dated lines and hex
 // dumps appended to a file, gated by a switch and a level. Nothing is formatted unless the line
 // will be written: callers pass the pieces to Log(), which joins them only when logging is on.
+// Every switch test is inline; in a build without logging it is a constant and the calls vanish.
 #pragma once
 
 #if __cplusplus < 202002L
@@ -13,11 +14,15 @@
 #include <string_view>
 #include <type_traits>
 
+#include "ravelin/Config.h"
 #include "ravelin/framework/Object.h"
 
 namespace ravelin {
 
 class TClassInfo;
+
+// False when the library was configured with RAVELIN_LOGGING=OFF.
+inline constexpr bool kLoggingBuilt = RAVELIN_LOGGING != 0;
 
 namespace detail {
 inline void AppendPiece(std::string& out, std::string_view s) {
@@ -60,15 +65,26 @@ class TDiagnostic : public TObject {
   std::int32_t TRACE = 1;  // highest level written
   std::string LogFileName;
 
-  bool LogEnabled(std::uint8_t Level) const { return Level <= TRACE && DEBUG == "YES"; }
+  bool LogEnabled(std::uint8_t Level) const {
+    return kLoggingBuilt && Level <= TRACE && DEBUG == "YES";
+  }
 
-  void PutLog(std::uint8_t Level, const std::string& Message);
-  void DumpHex(std::uint8_t Level, std::string_view Data);
+  void PutLog(std::uint8_t Level, const std::string& Message) {
+    if (LogEnabled(Level)) WriteLine(Message);
+  }
+  void DumpHex(std::uint8_t Level, std::string_view Data) {
+    if (LogEnabled(Level) && !Data.empty()) WriteDump(Data);
+  }
 
   template <class... Parts>
   void Log(std::uint8_t Level, const Parts&... parts) {
-    if (LogEnabled(Level)) PutLog(Level, Concat(parts...));
+    if (LogEnabled(Level)) WriteLine(Concat(parts...));
   }
+
+ private:
+  // The writers, reached only once the switch said yes.
+  void WriteLine(const std::string& Message);
+  void WriteDump(std::string_view Data);
 };
 
 // DEBUG, TRACE and LogFileName as published properties, for the property list of a class derived

@@ -139,15 +139,13 @@ void TAGWAPI::ConfigureBeacon() {
 
 // ---- trace ----------------------------------------------------------------------------------
 
-void TAGWAPI::PutLog(std::uint8_t Level, const std::string& Text) {
-  if (!LogEnabled(Level)) return;
+void TAGWAPI::WriteLine(const std::string& Text) {
   const std::string line = LogTimestamp() + " " + Text;
   if (!Log.empty()) AppendLogLines(Log, &line, 1);
   FireEvent(OnDebug, line);
 }
 
-void TAGWAPI::DumpHex(std::uint8_t Level, const std::string& Data) {
-  if (Data.empty() || !LogEnabled(Level)) return;
+void TAGWAPI::WriteDump(const std::string& Data) {
   const std::vector<std::string> lines = HexDumpLines(Data);
   if (!Log.empty()) AppendLogLines(Log, lines.data(), lines.size());
   if (!OnDebug) return;
@@ -168,8 +166,8 @@ void TAGWAPI::SetDebug(bool Value) {
     return;
   }
   FDebug = Value;
-  // A new trace starts with an empty file.
-  if (Value && !Log.empty()) {
+  // A new trace starts with an empty file (none at all when there is no trace to write).
+  if (kLoggingBuilt && Value && !Log.empty()) {
     try {
       std::ofstream(Log, std::ios::out | std::ios::trunc | std::ios::binary);
     } catch (...) {

@@ -46,14 +46,12 @@ bool AppendLogLines(const std::string& FileName, const std::string* Lines, std::
   }
 }
 
-void TDiagnostic::PutLog(std::uint8_t Level, const std::string& Message) {
-  if (!LogEnabled(Level)) return;
+void TDiagnostic::WriteLine(const std::string& Message) {
   const std::string line = LogTimestamp() + " " + Message;
   AppendLogLines(LogFileName, &line, 1);
 }
 
-void TDiagnostic::DumpHex(std::uint8_t Level, std::string_view Data) {
-  if (Data.empty() || !LogEnabled(Level)) return;
+void TDiagnostic::WriteDump(std::string_view Data) {
   const auto lines = HexDumpLines(Data);
   AppendLogLines(LogFileName, lines.data(), lines.size());
 }

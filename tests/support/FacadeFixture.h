@@ -8,6 +8,7 @@
 
 #include "LoopFixture.h"
 #include "ScriptedEngine.h"
+#include "TempLog.h"
 #include "ravelin/AGWAPI.h"
 
 namespace ravelin::test {

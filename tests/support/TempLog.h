@@ -7,7 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "ravelin/DiagLog.h"
+
+// First statement of a test that reads trace lines: in a build configured without logging there
+// are none to read, so the test is skipped there rather than failed.
+#define RAVELIN_SKIP_WITHOUT_LOGGING()                                                  \
+  do {                                                                                  \
+    if constexpr (!::ravelin::kLoggingBuilt) GTEST_SKIP() << "logging is compiled out"; \
+  } while (false)
 
 namespace ravelin::test {
 

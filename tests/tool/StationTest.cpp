@@ -11,6 +11,7 @@
 #include "LoopFixture.h"
 #include "ScriptedEngine.h"
 #include "TempDir.h"
+#include "TempLog.h"
 #include "station/Cli.h"
 #include "station/Input.h"
 #include "station/Run.h"
@@ -450,6 +451,7 @@ TEST_F(StationTest, RadioPortMustBeOneTheEngineHas) {
 }
 
 TEST_F(StationTest, LogFileHoldsTheComponentsAndTheLinksLines) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   test::TempDir dir;
   const std::string log = (dir.Path() / "station.log").string();
   std::ofstream(log) << "left from an earlier run\n";

@@ -33,6 +33,7 @@ TEST_F(CallsignTest, XCallSignBytes) {
 }
 
 TEST_F(CallsignTest, XCallSignRefusesWhatDoesNotFitSevenBytes) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   EXPECT_EQ(link.XCallSign("N0CALLX-3"), "");
   EXPECT_EQ(link.XCallSign("ABCDEFGHIJ"), "");
   EXPECT_EQ(trace.Messages(),
@@ -73,6 +74,7 @@ TEST_F(CallsignTest, RoundTripOverValidCallsigns) {
 }
 
 TEST_F(CallsignTest, FCallSign) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   const std::string n0call7 = Ax25Address("N0CALL-7");
   EXPECT_EQ(link.FCallSign(n0call7), "N0CALL-7");
   EXPECT_EQ(link.FCallSign(n0call7 + "trailing bytes"), "N0CALL-7");

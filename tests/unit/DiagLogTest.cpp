@@ -7,6 +7,8 @@
 #include <string>
 
 #include "TempDir.h"
+#include "TempLog.h"
+#include "ravelin/AGWAPI.h"
 
 namespace ravelin {
 namespace {
@@ -28,6 +30,7 @@ class DiagLogTest : public ::testing::Test {
 };
 
 TEST_F(DiagLogTest, SwitchAndLevelGateLinesAndDumps) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   struct Case {
     std::string debug;
     int trace;
@@ -53,6 +56,7 @@ TEST_F(DiagLogTest, SwitchAndLevelGateLinesAndDumps) {
 }
 
 TEST_F(DiagLogTest, LineIsTimestampSpaceMessage) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   log.Log(1, "{T} <Run> n=", 42, ' ', "done"s, std::string_view("!"));
   const std::string text = ReadFile(log.LogFileName);
   const std::string tail = " {T} <Run> n=42 done!\n";
@@ -62,6 +66,7 @@ TEST_F(DiagLogTest, LineIsTimestampSpaceMessage) {
 }
 
 TEST_F(DiagLogTest, ExistingFileIsAppendedToNeverTruncated) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   std::ofstream(log.LogFileName) << "earlier\n";
   log.Log(1, "one");
   log.DumpHex(1, "A");
@@ -78,6 +83,7 @@ TEST_F(DiagLogTest, EmptyDumpDoesNotTouchTheFile) {
 }
 
 TEST_F(DiagLogTest, DumpLinesCarryNoTimestamp) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   log.DumpHex(5,
               "Az \x1F\x00{|}~\x7F\x80\xFF"
               "0123WXYZ"s);
@@ -108,6 +114,7 @@ struct CountingPiece {
 };
 
 TEST_F(DiagLogTest, PiecesAreJoinedOnlyWhenTheLineIsWritten) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   int conversions = 0;
   log.TRACE = 2;
   log.Log(3, "{T} ", CountingPiece{&conversions});
@@ -117,6 +124,34 @@ TEST_F(DiagLogTest, PiecesAreJoinedOnlyWhenTheLineIsWritten) {
   EXPECT_EQ(conversions, 1);
   EXPECT_NE(ReadFile(log.LogFileName).find(" {T} piece\n"), std::string::npos);
 }
+
+#if !RAVELIN_LOGGING
+// Built without logging, the switch is a constant: whatever the properties say, nothing is joined
+// or written, and the facade neither starts its file nor raises OnDebug.
+TEST_F(DiagLogTest, CompiledOutNothingIsJoinedOrWritten) {
+  int conversions = 0;
+  EXPECT_FALSE(log.LogEnabled(1));
+  log.Log(1, "{T} ", CountingPiece{&conversions});
+  log.PutLog(1, "{T} line");
+  log.DumpHex(1, "AB");
+  EXPECT_EQ(conversions, 0);
+  EXPECT_FALSE(FileExists());
+
+  TAGWAPI api;
+  api.Log = dir.File("agw.log");
+  api.Trace = 5;
+  int events = 0;
+  api.OnDebug = [&](const std::string&) { ++events; };
+  api.SetDebug(true);
+  EXPECT_TRUE(api.Debug());
+  EXPECT_FALSE(api.LogEnabled(1));
+  api.PutLog(1, "{T} line");
+  api.DumpHex(1, "AB");
+  api.SetCallSign("N0CALL-1");  // traced at level 3 when logging is built in
+  EXPECT_EQ(events, 0);
+  EXPECT_FALSE(std::filesystem::exists(api.Log));
+}
+#endif
 
 }  // namespace
 }  // namespace ravelin

@@ -236,6 +236,7 @@ TEST_F(Dispatch, RepliesUpdateTheLink) {
 }
 
 TEST_F(Dispatch, LogLines) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   link.SetMonitor("IUSC");
   int ignored = 0;
   link.OnHisConnect = [&](TObject*, std::uint32_t, const std::string&, const std::string&) {
@@ -262,6 +263,7 @@ TEST_F(Dispatch, LogLines) {
 }
 
 TEST_F(Dispatch, AThrowingHandlerEndsOnlyItsFrame) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   const struct {
     const char* name;
     Frame frame;

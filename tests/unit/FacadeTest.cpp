@@ -128,6 +128,7 @@ TEST_F(Facade, FormWithActiveTrueOpensOnlyOnceLoaded) {
 }
 
 TEST_F(Facade, SetterChecksWhileInactive) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   api->SetBeacon(59999);
   EXPECT_TRUE(Logged("{AGW} <SetBeacon> Beacon Timer too short (must be > 60000)"));
   EXPECT_EQ(api->BeaconEvery(), 600000);
@@ -150,6 +151,7 @@ TEST_F(Facade, SetterChecksWhileInactive) {
 }
 
 TEST_F(Facade, TraceSwitchLevelsAndFreshFile) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   TempDir dir;
   const std::string file = dir.File("agw.log");
   std::ofstream(file) << "old run\n";
@@ -220,6 +222,7 @@ TEST_F(Facade, ActivationEndToEnd) {
 }
 
 TEST_F(Facade, BeaconRoundPerPortAndLateEnable) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   for (bool automatic : {true, false}) {
     ScriptedEngine e(loop);
     TAGWAPI station;
@@ -253,6 +256,7 @@ TEST_F(Facade, BeaconRoundPerPortAndLateEnable) {
 }
 
 TEST_F(Facade, RequestsRefusedUntilTheEngineAnswers) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   // The socket is up but the engine never answers the version request.
   api->SetActive(true);
   ASSERT_TRUE(WaitFor([&] { return engine.Received().size() >= 2; }));
@@ -292,6 +296,7 @@ TEST_F(Facade, RequestsRefusedUntilTheEngineAnswers) {
 }
 
 TEST_F(Facade, RequestChecksWhileActive) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   // Reports for no port yet: only the version is answered.
   engine.OnFrame = [](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind == 'R') e.Send('R', 0, "", "", std::string("\xd5\x07\0\0\x7f\0\0\0", 8));
@@ -339,6 +344,7 @@ TEST_F(Facade, RequestChecksWhileActive) {
 }
 
 TEST_F(Facade, LinkEventsForwarded) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   Activate();
   std::vector<std::string> seen;
   const auto note = [&](const char* what) {
@@ -391,6 +397,7 @@ TEST_F(Facade, LinkEventsForwarded) {
 }
 
 TEST_F(Facade, ReopensAfterErrorsWithPausesThenGivesUp) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   engine.StopListening();
   int errors = 0;
   api->OnError = [&] { ++errors; };
@@ -413,6 +420,7 @@ TEST_F(Facade, ReopensAfterErrorsWithPausesThenGivesUp) {
 }
 
 TEST_F(Facade, ErrorWhileUpReopensAfterAPauseAndTheAnswerRestoresRetry) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   Activate();
   engine.ResetClient();
   ASSERT_TRUE(WaitFor([&] { return Logged("{AGW} <OnAGWError>"); }));
@@ -426,6 +434,7 @@ TEST_F(Facade, ErrorWhileUpReopensAfterAPauseAndTheAnswerRestoresRetry) {
 }
 
 TEST_F(Facade, DeactivatingAfterTheConnectionFailedEndsActive) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   Activate();
   std::vector<bool> ready;
   api->OnReady = [&](bool up) { ready.push_back(up); };

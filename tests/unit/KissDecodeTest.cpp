@@ -126,6 +126,7 @@ TEST_F(KissDecodeTest, FrameTable) {
 }
 
 TEST_F(KissDecodeTest, LogsOfAFrameWithTwoDigipeaters) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   Decode(BuildKissFrame("APRS", "N0CALL", {{"WIDE1-1", true}, {"WIDE2-2"}}, 0x03, 0xF0, "x"));
   EXPECT_EQ(trace.Messages(),
             (std::vector<std::string>{
@@ -138,6 +139,7 @@ TEST_F(KissDecodeTest, LogsOfAFrameWithTwoDigipeaters) {
 }
 
 TEST_F(KissDecodeTest, LogsOfShortAndUnusualFrames) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   const struct {
     const char* name;
     std::string frame;
@@ -173,6 +175,7 @@ TEST_F(KissDecodeTest, LogsOfShortAndUnusualFrames) {
 
 // Every prefix of a UI frame with two digipeaters: what each stage reads must be inside the prefix.
 TEST_F(KissDecodeTest, EveryTruncationOfATwoDigiFrame) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   const std::string full =
       BuildKissFrame("APRS", "N0CALL", {{"WIDE1-1", true}, {"WIDE2-2"}}, 0x03, 0xF0, "hello");
   ASSERT_EQ(full.size(), 36u);

@@ -57,6 +57,7 @@ class Beacon : public LinkFixture {
 };
 
 TEST_F(Beacon, StartingSendsARoundAtOnceHighestPortFirst) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   beacon.SetActive(true);
   ExpectFrames(2);
   EXPECT_EQ(Ports(), "10");
@@ -116,6 +117,7 @@ TEST_F(Beacon, RoundsFollowEveryAsReadAfterEachRound) {
 }
 
 TEST_F(Beacon, StoppingFreesTheTimerAndStartingAgainSendsAtOnce) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   beacon.SetActive(true);
   ExpectFrames(2);
   beacon.SetActive(false);
@@ -131,6 +133,7 @@ TEST_F(Beacon, StoppingFreesTheTimerAndStartingAgainSendsAtOnce) {
 }
 
 TEST_F(Beacon, WithoutALinkEachTickLogsAndWritesNothing) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   auto other = std::make_unique<TL2>();
   beacon.SetAGWL2(other.get());
   other.reset();  // a destroyed link reads as none
@@ -149,6 +152,7 @@ TEST_F(Beacon, WithoutALinkEachTickLogsAndWritesNothing) {
 }
 
 TEST_F(Beacon, PostThroughSomethingThatIsNoLinkIsRefused) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   beacon.Post(&beacon, 1, "A", "B", "", "data");
   ExpectFrames(0);
   EXPECT_TRUE(trace.Has("{L2Beacon} ERROR Invalid Reference to L2 Object"));
@@ -178,6 +182,7 @@ TEST_F(Beacon, AHandlerMayStopOrDestroyTheBeaconMidRound) {
 }
 
 TEST_F(Beacon, AFailingHandlerEndsTheRoundButNotTheBeacon) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   int fired = 0;
   beacon.OnL2Beacon = [&](TObject*, std::uint32_t, const std::string&, const std::string&,
                           const std::string&, const std::string&) {
@@ -193,6 +198,7 @@ TEST_F(Beacon, AFailingHandlerEndsTheRoundButNotTheBeacon) {
 }
 
 TEST_F(Beacon, TracesEachStepAtItsLevel) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   ExpectTrace(trace,
               [&](std::int32_t level) {
                 TL2Beacon fresh;

@@ -51,6 +51,7 @@ class Digi : public LinkFixture {
 };
 
 TEST_F(Digi, PostRaisesTheEventForTheFirstUnrepeatedHopOnly) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   const std::string threeHops = Frame({{"A", true}, {"B", true}, {"WIDE2-2"}});
   const struct Case {
     const char* what;
@@ -108,6 +109,7 @@ TEST_F(Digi, PostIgnoresFramesWithoutPathSilentlyAndEverythingWhileInactive) {
 }
 
 TEST_F(Digi, HandlerReportingTheFrameDealtWithIsLogged) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   digi.OnDigi = [](TObject*, TL2*, std::uint32_t, const std::string&, const std::string&,
                    const std::string&, const std::string&, std::uint32_t& code) { code = 7; };
   digi.Post(&link, 1, Frame({{"WIDE1-1"}}));
@@ -173,6 +175,7 @@ TEST_F(Digi, HandlerMayDestroyOrStopTheDigipeater) {
 }
 
 TEST_F(Digi, SendWritesTheFrameAsRawAndRefusesWhileInactive) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   Connect();
   engine.ClearReceived();
   const std::string frame = Marked(Frame({{"DIGI"}}), 0);
@@ -217,6 +220,7 @@ TEST_F(Digi, RepeatsARawFrameFromTheEngine) {
 }
 
 TEST_F(Digi, DigiPathAndMarkDigiFindTheNextHop) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   const struct Case {
     const char* what;
     std::string frame;
@@ -249,6 +253,7 @@ TEST_F(Digi, DigiPathAndMarkDigiFindTheNextHop) {
 }
 
 TEST_F(Digi, AddDigiInsertsTheRepeatedCallBeforeEveryPushedHop) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   const struct Case {
     const char* what;
     std::string push, add;
@@ -288,6 +293,7 @@ TEST_F(Digi, AddDigiInsertsTheRepeatedCallBeforeEveryPushedHop) {
 }
 
 TEST_F(Digi, SwitchDigiReplacesThePushedHopByTheRepeatedCallAndTheNewOne) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   const struct Case {
     const char* what;
     std::string newCall;
@@ -410,6 +416,7 @@ TEST_F(Digi, DigiVIASplitsThePathAtThisStation) {
 }
 
 TEST_F(Digi, OperationsWithoutALinkFailTheirOwnWay) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   const std::string frame = Frame({{"DIGI"}});
   std::string s1, s2, data = frame;
   std::uint32_t offset = 0;
@@ -448,6 +455,7 @@ TEST_F(Digi, OperationsWithoutALinkFailTheirOwnWay) {
 
 // What each operation writes to the trace, in order, and at which level.
 TEST_F(Digi, EachOperationTracesItsStepsAtTheirLevels) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   const std::string dump = "<dump>";
   const struct Case {
     const char* what;

@@ -55,6 +55,7 @@ class LinkManager : public FacadeFixture {
 };
 
 TEST_F(LinkManager, ChannelLifecycle) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   Activate();
   Watch();
   EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 0) << "closed";
@@ -115,6 +116,7 @@ TEST_F(LinkManager, ChannelLifecycle) {
 }
 
 TEST_F(LinkManager, IdentifiersSurviveClosingAndConnectWhileInactiveWaits) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   api->SetAX25(true);
   EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 1);
   EXPECT_EQ(api->AX25Connect(1, "N0CALL", "K1ABC", ""), 2);
@@ -126,6 +128,7 @@ TEST_F(LinkManager, IdentifiersSurviveClosingAndConnectWhileInactiveWaits) {
 }
 
 TEST_F(LinkManager, DlteHeadMiddleAndOnly) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   api->SetAX25(true);
   LinkCB* a = api->Isrt(1, "N0CALL", "A");
   LinkCB* b = api->Isrt(1, "N0CALL", "B");

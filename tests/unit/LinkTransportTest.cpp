@@ -140,6 +140,7 @@ TEST_F(LinkTransport, CallsignFieldsAreCutToTenAndNulPadded) {
 }
 
 TEST_F(LinkTransport, RawFrameBeyondSixteenBitLengthIsRefused) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   Connect();
   log.Attach(link, 1);
   engine.ClearReceived();
@@ -152,6 +153,7 @@ TEST_F(LinkTransport, RawFrameBeyondSixteenBitLengthIsRefused) {
 }
 
 TEST_F(LinkTransport, WritesWithoutConnectionAreDroppedAndLogged) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   log.Attach(link, 5);
   EXPECT_FALSE(link.Write(1, 0, 'D', "A", "B", 0, "x"));
   EXPECT_FALSE(link.SendAGW("bytes"));
@@ -164,6 +166,7 @@ TEST_F(LinkTransport, WritesWithoutConnectionAreDroppedAndLogged) {
 }
 
 TEST_F(LinkTransport, OpenNeedsAddressAndCallsign) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   log.Attach(link, 1);
   link.SetPort(engine.Port());
   link.SetActive(true);
@@ -177,6 +180,7 @@ TEST_F(LinkTransport, OpenNeedsAddressAndCallsign) {
 }
 
 TEST_F(LinkTransport, SettersLogAndAreRefusedWhileActive) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   log.Attach(link, 3);
   link.SetPort(0);
   EXPECT_EQ(link.TCPPort(), 8000u) << "port 0 keeps the old port";
@@ -195,6 +199,7 @@ TEST_F(LinkTransport, SettersLogAndAreRefusedWhileActive) {
 
 // Every line the transport writes up to level 4, in order, from setting up to destruction.
 TEST_F(LinkTransport, LifecycleTrace) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   auto l = std::make_unique<TL2>();
   log.Attach(*l, 4);
   Configure(*l);
@@ -247,6 +252,7 @@ TEST_F(LinkTransport, LifecycleTrace) {
 }
 
 TEST_F(LinkTransport, EngineClosingGivesDownAndResetGivesError) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   for (bool reset : {false, true}) {
     TL2 l;
     Configure(l);
@@ -456,6 +462,7 @@ TEST(LinkReassembly, EnginePort255WrapsToPortZero) {
 }
 
 TEST(LinkReassembly, StageOneLogLines) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   EventLoop loop(EventLoop::ClockMode::Virtual);
   TL2 link;
   TempLog log;

@@ -130,6 +130,7 @@ TEST_F(MonitorHeaderTest, InformationNeverFeedsTheHeader) {
 }
 
 TEST_F(MonitorHeaderTest, LogsTheText) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   const std::string text = " 1:Fm A To B <UA>";
   Parse(text);
   const auto lines = trace.Messages();
@@ -139,6 +140,7 @@ TEST_F(MonitorHeaderTest, LogsTheText) {
 }
 
 TEST_F(MonitorHeaderTest, FormatVIA) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   using namespace std::string_literals;
   EXPECT_EQ(link.FormatVIA("WIDE1-1 WIDE2-2"), "\x02WIDE1-1\0\0\0WIDE2-2\0\0\0"s);
   EXPECT_EQ(link.FormatVIA("  A   B-12\r"),

@@ -78,6 +78,7 @@ TEST_F(PortTable, NonNumericCountChangesNothing) {
 }
 
 TEST_F(PortTable, CountAboveSixteenServesTheFirstSixteen) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   Connect();
   log.Attach(link, 1);
   engine.ClearReceived();
@@ -157,6 +158,7 @@ TEST_F(PortTable, ParametersAndTheirListing) {
 }
 
 TEST_F(PortTable, ListingsOutsideThePortsLogAndGiveOneCarriageReturn) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   log.Attach(link, 4);
   link.ParsePort("1;Port1;");
   EXPECT_EQ(link.ListHeard(0), "\r");
@@ -173,6 +175,7 @@ TEST_F(PortTable, ListingsOutsideThePortsLogAndGiveOneCarriageReturn) {
 }
 
 TEST_F(PortTable, HeardLinesAndTheirListing) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   log.Attach(link, 4);
   link.ParsePort("2;Port1 radio;Port2 radio;");
   // The original engine pads heard lines with NULs before their time stamps.

@@ -83,6 +83,7 @@ TEST_F(Requests, EachRequestWritesItsFrame) {
 }
 
 TEST_F(Requests, ConnectChoosesItsKindAndCleansTheVia) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   struct Case {
     std::uint8_t pid;
     std::string via;
@@ -109,6 +110,7 @@ TEST_F(Requests, ConnectChoosesItsKindAndCleansTheVia) {
 }
 
 TEST_F(Requests, RequestsReportWhetherTheirFrameWentOut) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   log.Attach(link, 2);
   EXPECT_FALSE(link.AGWRegister("N0CALL")) << "no connection: nothing was written";
   EXPECT_FALSE(link.SendData(1, 0xF0, "AB1CD", "x"));
@@ -123,6 +125,7 @@ TEST_F(Requests, RequestsReportWhetherTheirFrameWentOut) {
 }
 
 TEST_F(Requests, L2BroadCastSendsOnEveryNamedPort) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   Connect();
   log.Attach(link, 4);
   engine.ClearReceived();
@@ -145,6 +148,7 @@ TEST_F(Requests, L2BroadCastSendsOnEveryNamedPort) {
 }
 
 TEST_F(Requests, SetRegisterAsksOnlyWhenConnectedAndChanged) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   log.Attach(link, 1);
   link.SetCallSign("N0CALL");
   link.SetRegister(true);

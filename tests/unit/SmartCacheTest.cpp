@@ -60,6 +60,7 @@ class SmartCache : public LinkFixture {
 };
 
 TEST_F(SmartCache, AnEntryIsSentOnKeepAliveTicksThenRemoved) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   Cache(1, "A", 2, "B");
   EXPECT_TRUE(engine.Received().empty()) << "caching sends nothing by itself";
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(Tick(), Sent{"A>B@2"}) << "tick " << i;
@@ -76,6 +77,7 @@ TEST_F(SmartCache, KeepAliveZeroIsRemovedUnsent) {
 }
 
 TEST_F(SmartCache, TheOtherStationsAnswerSupersedesTheCachedFrame) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   Cache(1, "A", 2, "B");
   EXPECT_EQ(Tick(), Sent{"A>B@2"});
   Cache(2, "B", 1, "A");
@@ -98,6 +100,7 @@ TEST_F(SmartCache, OnlyTheNewestOfSeveralFramesInOnePeriodIsSent) {
 }
 
 TEST_F(SmartCache, AMiddleEntryExpiringLeavesTheOthersInOrder) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   digi.KeepAlive = 3;
   Cache(1, "A", 2, "B");
   digi.KeepAlive = 1;
@@ -127,6 +130,7 @@ TEST_F(SmartCache, CachedFramesKeepGoingAfterDeactivationButNoNewOnesAreTaken) {
 }
 
 TEST_F(SmartCache, BrutusStaysOnAndTheTimerExistsOnlyIfItWasOnAtActivation) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   digi.SetBrutus(false);
   EXPECT_TRUE(digi.Brutus());
   const TTimer* timer = digi.SmartTimer();
@@ -145,6 +149,7 @@ TEST_F(SmartCache, BrutusStaysOnAndTheTimerExistsOnlyIfItWasOnAtActivation) {
 // A cache's life in its trace: activation, a supersede, a tick that unlinks the head twice and an
 // entry behind it, then destruction.
 TEST_F(SmartCache, TracesEachStepAtItsLevel) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   digi.DEBUG = "NOT";  // its timer ticks too
   ExpectTrace(trace,
               [&](std::int32_t level) {
@@ -187,6 +192,7 @@ TEST_F(SmartCache, TracesEachStepAtItsLevel) {
 }
 
 TEST_F(SmartCache, ALinkDestroyedFirstIsNotReachedFromTheCache) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   auto other = std::make_unique<TL2>();
   Cache(1, "A", 2, "B", other.get());
   other.reset();
@@ -196,6 +202,7 @@ TEST_F(SmartCache, ALinkDestroyedFirstIsNotReachedFromTheCache) {
 }
 
 TEST_F(SmartCache, DestroyingTheDigipeaterStopsItsTimerAndFreesItsEntries) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   const std::size_t timersBefore = loop.PendingTimers();
   {
     TL2Digi owned;
