@@ -2,7 +2,7 @@
 # Installs the Debian packages Ravelin needs to build, test and run against local Dire Wolf engines.
 set -euo pipefail
 packages=(
-  g++ make cmake ninja-build pkg-config
+  g++ make cmake ninja-build pkg-config python3
   libasio-dev libpng-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev valgrind
