@@ -191,6 +191,7 @@ TEST_F(PortTable, HeardLinesAndTheirListing) {
   EXPECT_FALSE(link.HaveHeard(2, "AB1CD"));
   EXPECT_FALSE(link.HaveHeard(0, "AB1CD"));
   EXPECT_FALSE(link.HaveHeard(3, "AB1CD"));
+  EXPECT_FALSE(link.HaveHeard(1, "")) << "an empty slot is no station";
   for (int i = 3; i <= 21; ++i) link.ParseHeard(1, "CALL" + std::to_string(i) + " x");
   EXPECT_TRUE(link.HaveHeard(1, "CALL20"));
   EXPECT_FALSE(link.HaveHeard(1, "CALL21")) << "the 21st line is dropped";

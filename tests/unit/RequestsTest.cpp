@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "LinkFixture.h"
 #include "ravelin/AGWL2.h"
@@ -162,8 +163,50 @@ TEST_F(Requests, SetRegisterAsksOnlyWhenConnectedAndChanged) {
   EXPECT_EQ(engine.Kinds(), "X");
   EXPECT_EQ(engine.Received().at(0).From, "N0CALL");
   link.SetRegister(false);
-  ASSERT_TRUE(WaitFor([&] { return !link.Register(); }));
+  ExpectFrames(2);
   EXPECT_EQ(engine.Kinds(), "Xx");
+  EXPECT_FALSE(link.Register());
+}
+
+// Engines differ in their answer to x: Dire Wolf sends none. Unregistering must not wait for
+// it, or Register stays true and the next SetRegister(true) is ignored.
+TEST_F(Requests, UnregisterEndsTheRegistrationWithOrWithoutAReply) {
+  const struct {
+    const char* engine;
+    std::optional<std::string> reply;  // to x
+    bool registered;                   // once the reply, if any, has arrived
+  } cases[] = {
+      {"no reply (Dire Wolf)", std::nullopt, false},
+      {"unregistered", "\x01", false},
+      {"refused", std::string(1, '\0'), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.engine);
+    TL2 l;
+    engine.OnFrame = [&](ScriptedEngine& e, const EngineFrame& f) {
+      if (f.Kind == 'X') e.Send('X', 0, f.From, "", "\x01");
+      if (f.Kind == 'x' && c.reply) e.Send('x', 0, f.From, "", *c.reply);
+    };
+    Configure(l);
+    l.SetActive(true);
+    ASSERT_TRUE(WaitFor([&] { return l.Active(); }));
+    l.SetRegister(true);
+    ASSERT_TRUE(WaitFor([&] { return l.Register(); }));
+    l.SetRegister(false);
+    EXPECT_FALSE(l.Register()) << "the written x ends the registration";
+    loop.RunFor(50ms);
+    EXPECT_EQ(l.Register(), c.registered) << "a reply has the last word";
+    if (!c.registered) {
+      engine.ClearReceived();
+      l.SetRegister(true);
+      ExpectFrames(1);
+      EXPECT_EQ(engine.Kinds(), "X") << "registering again is not ignored";
+      EXPECT_TRUE(WaitFor([&] { return l.Register(); }));
+    }
+    l.SetActive(false);
+    ASSERT_TRUE(WaitFor([&] { return !engine.Connected(); }));
+    engine.ClearReceived();
+  }
 }
 
 TEST_F(Requests, MonitorMaskTakesOnlyOffOnSwitches) {
