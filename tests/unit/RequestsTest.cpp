@@ -83,6 +83,30 @@ TEST_F(Requests, EachRequestWritesItsFrame) {
     ExpectFrame(engine.Received()[i], cases[i].frame, cases[i].what);
 }
 
+TEST_F(Requests, LogLinesAndTheirLevels) {
+  const struct {
+    std::function<void(TL2&)> call;
+    std::string line;
+    std::int32_t level;
+  } cases[] = {
+      {[](TL2& l) { l.SendData(2, 0xF0, "AB1CD", "x"); },
+       "{L2} SendData Received Port(2) Pid(240) To(AB1CD)", 4},
+      {[](TL2& l) { l.SendUNPROTO(&l, 1, 0xCF, "N0CALL", "CQ", "", "x"); },
+       "{L2} SendUNPROTO Received Port(1) Pid(207) To(CQ)", 4},
+      {[](TL2& l) { l.SendKiss(3, "k"); }, "{L2} <SendKiss> Sending Frame Port(3)", 4},
+      {[](TL2& l) { l.SetMonitor("iu"); }, "{L2} Set Monitor <iu> CallSign(N0CALL)", 1},
+  };
+  Configure(link);
+  for (const auto& c : cases) {
+    for (const std::int32_t trace : {c.level - 1, c.level}) {
+      log.Clear();
+      log.Attach(link, trace);
+      c.call(link);
+      EXPECT_EQ(log.Has(c.line), trace == c.level) << c.line << " at level " << trace;
+    }
+  }
+}
+
 TEST_F(Requests, ConnectChoosesItsKindAndCleansTheVia) {
   struct Case {
     std::uint8_t pid;
