@@ -63,6 +63,17 @@ TEST_F(PortTable, PortListFillsTheTableAndQueriesEachPort) {
   }
 }
 
+TEST_F(PortTable, PortListLogsEachPortAndTheLoopBackAsDetail) {
+  for (const std::int32_t level : {4, 5}) {
+    log.Clear();
+    log.Attach(link, level);
+    link.ParsePort("2;Port1 radio;Port2 LoopBack;");
+    EXPECT_EQ(log.Has("{L2} <ParsePort> Port(1) Port1 radio"), level == 5);
+    EXPECT_EQ(log.Has("{L2} <ParsePort> Port(2) Port2 LoopBack"), level == 5);
+    EXPECT_EQ(log.Has("{L2} <ParsePort> Port 2 detected as a LoopBack"), level == 5);
+  }
+}
+
 TEST_F(PortTable, NonNumericCountChangesNothing) {
   Connect();
   link.Heard = true;
