@@ -237,9 +237,15 @@ TEST_F(Dispatch, RepliesUpdateTheLink) {
     bool registered;
   } steps[] = {{'X', "\x01", true}, {'X', "", true},    {'x', "\x01", false},
                {'x', "", false},    {'x', "\0"s, true}, {'X', "\0"s, false}};
+  // The reply's event comes first and still sees the registration as it was.
+  bool before = false;
+  link.OnRegister = link.OnUnRegister = [&](auto&&...) { before = link.Register(); };
+  bool previous = link.Register();
   for (const auto& s : steps) {
     link.Decode(1, 0, s.kind, "N0CALL", "", static_cast<std::uint32_t>(s.data.size()), s.data);
     EXPECT_EQ(link.Register(), s.registered) << s.kind << " " << s.data.size();
+    EXPECT_EQ(before, previous) << s.kind << " " << s.data.size();
+    previous = link.Register();
   }
   // Heard lines need a station in From.
   link.Decode(1, 0, 'H', "  ", "", 5, "A 1 2");
