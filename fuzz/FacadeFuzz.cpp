@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "FuzzStreams.h"
 #include "ravelin/AGWAPI.h"
 #include "ravelin/AGWL2.h"
 #include "ravelin/framework/EventLoop.h"
@@ -17,16 +18,6 @@
 namespace {
 
 using namespace ravelin;
-
-std::size_t WholeFrames(std::string_view stream) {
-  std::size_t frames = 0;
-  for (std::size_t pos = 0; stream.size() - pos >= AGW_HEADER_SIZE; ++frames) {
-    const AGWCB cb = DecodeAGWHeader(stream.substr(pos, AGW_HEADER_SIZE));
-    if (stream.size() - pos - AGW_HEADER_SIZE < cb.DataLen) break;
-    pos += AGW_HEADER_SIZE + cb.DataLen;
-  }
-  return frames;
-}
 
 std::size_t Touch(const std::string& s) {
   std::size_t sum = 0;
@@ -98,21 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TL2* link = api.L2();
     RAVELIN_FUZZ_CHECK(link != nullptr);
     link->Store(version);
-    std::uint32_t state = 0x9E3779B9u ^ cutMode;
+    fuzz::Cuts cuts(cutMode);
     for (std::size_t pos = 0; pos < stream.size();) {
-      std::size_t n = stream.size() - pos;
-      if (cutMode == 1) n = 1;
-      if (cutMode > 1) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        n = std::min<std::size_t>(n, 1 + state % cutMode);
-      }
+      const std::size_t n = cuts.Next(stream.size() - pos);
       link->Store(stream.substr(pos, n));
       pos += n;
     }
     // The version reply itself reaches the link's OnRead before it makes the component active.
-    RAVELIN_FUZZ_CHECK(reads == WholeFrames(stream));
+    std::vector<fuzz::Frame> whole;
+    fuzz::ExpectedFrames(stream, whole);
+    RAVELIN_FUZZ_CHECK(reads == whole.size());
   }
   loop.Poll();
   RAVELIN_FUZZ_CHECK(loop.UnhandledExceptions() == 0);

@@ -10,55 +10,9 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "FuzzStreams.h"
 #include "LinkEvents.h"
 #include "ravelin/AGWL2.h"
-#include "ravelin/ReqLib32.h"
-
-namespace ravelin::fuzz {
-namespace {
-
-struct Frame {
-  std::uint32_t port;
-  std::uint8_t pid;
-  char kind;
-  std::string from, to, data;
-  bool operator==(const Frame&) const = default;
-};
-
-// How the stream reads when taken frame by frame by its length fields; returns the bytes used.
-std::size_t ExpectedFrames(std::string_view stream, std::vector<Frame>& out) {
-  std::size_t pos = 0;
-  while (stream.size() - pos >= AGW_HEADER_SIZE) {
-    const AGWCB cb = DecodeAGWHeader(stream.substr(pos, AGW_HEADER_SIZE));
-    if (stream.size() - pos - AGW_HEADER_SIZE < cb.DataLen) break;
-    out.push_back({static_cast<std::uint8_t>(cb.Port + 1), cb.PID, cb.DataKind, UpCaseStr(cb.From),
-                   UpCaseStr(cb.To),
-                   std::string(stream.substr(pos + AGW_HEADER_SIZE, cb.DataLen))});
-    pos += AGW_HEADER_SIZE + cb.DataLen;
-  }
-  return pos;
-}
-
-// Cut sizes from a small generator, so one input byte gives a repeatable pattern of reads.
-class Cuts {
- public:
-  explicit Cuts(std::uint8_t mode) : FMode(mode), FState(0x9E3779B9u ^ mode) {}
-  std::size_t Next(std::size_t left) {
-    if (FMode == 0) return left;
-    if (FMode == 1) return 1;
-    FState ^= FState << 13;
-    FState ^= FState >> 17;
-    FState ^= FState << 5;
-    return std::min<std::size_t>(left, 1 + FState % FMode);
-  }
-
- private:
-  std::uint8_t FMode;
-  std::uint32_t FState;
-};
-
-}  // namespace
-}  // namespace ravelin::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ravelin;

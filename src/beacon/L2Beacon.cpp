@@ -58,21 +58,22 @@ void TL2Beacon::BeaconTimerTick(TObject* /*Sender*/) {
   try {
     TL2* link = FAGWL2.Get();
     if (link == nullptr) {
+      // The timer keeps its period as it is: Every is re-read only after a round.
       Log(1, "{L2Beacon} ERROR No L2 Object Assigned (AGWL2 property)");
-    } else {
-      Log(4, "{L2Beacon} Beacon Timer Tick");
-      for (std::int32_t port = link->PortMax; port >= 1; --port) {
-        const auto dwPort = static_cast<std::uint32_t>(port);
-        if (OnL2Beacon) {
-          FireEvent(OnL2Beacon, link, dwPort, CallSign, Id, VIA, Message);
-        } else {
-          Post(link, dwPort, CallSign, Id, VIA, Message);
-        }
-        // A handler may have freed the beacon, stopped or restarted it, or freed the link.
-        if (!*alive || FGeneration != generation) return;
-        link = FAGWL2.Get();
-        if (link == nullptr) break;
+      return;
+    }
+    Log(4, "{L2Beacon} Beacon Timer Tick");
+    for (std::int32_t port = link->PortMax; port >= 1; --port) {
+      const auto dwPort = static_cast<std::uint32_t>(port);
+      if (OnL2Beacon) {
+        FireEvent(OnL2Beacon, link, dwPort, CallSign, Id, VIA, Message);
+      } else {
+        Post(link, dwPort, CallSign, Id, VIA, Message);
       }
+      // A handler may have freed the beacon, stopped or restarted it, or freed the link.
+      if (!*alive || FGeneration != generation) return;
+      link = FAGWL2.Get();
+      if (link == nullptr) break;
     }
   } catch (...) {
     // Writing has no guard of its own; the failure ends this round, not the loop.

@@ -89,7 +89,8 @@ void TL2::ResetReceive() {
   FBuffer.clear();
   FBufferPos = 0;
   FPending = false;
-  FFrameData.clear();
+  // A frame already taken is not: a handler that closes the link is still handed its data, and the
+  // next header clears it.
 }
 
 void TL2::ClearPorts() {

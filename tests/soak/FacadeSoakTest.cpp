@@ -20,6 +20,20 @@
 namespace ravelin::test {
 namespace {
 
+// AddressSanitizer keeps freed blocks out of use for a while, so resident size grows under it
+// whatever the code does.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryIsReused = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreedMemoryIsReused = false;
+#else
+constexpr bool kFreedMemoryIsReused = true;
+#endif
+#else
+constexpr bool kFreedMemoryIsReused = true;
+#endif
+
 constexpr const char* kUs = "N0CALL";
 constexpr const char* kHim = "N0CALL-2";
 
@@ -226,7 +240,9 @@ TEST_F(FacadeSoak, MillionMixedFramesAllAccountedForInFlatMemory) {
   RecordProperty("rss_growth_kib", static_cast<int>(growth));
   // Flat: what the first tenth of the run needed is what the rest needs, give or take the
   // allocator's slack.
-  EXPECT_LE(growth, 8 * 1024) << "resident size grew by " << growth << " KiB";
+  if (kFreedMemoryIsReused) {
+    EXPECT_LE(growth, 8 * 1024) << "resident size grew by " << growth << " KiB";
+  }
 }
 
 }  // namespace

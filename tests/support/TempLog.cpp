@@ -1,5 +1,6 @@
 #include "TempLog.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -75,6 +76,26 @@ std::size_t TempLog::Count(const std::string& message) const {
 
 void TempLog::Clear() const {
   std::ofstream(FPath, std::ios::trunc);
+}
+
+void ExpectTrace(const TempLog& Log, const std::function<void(std::int32_t Trace)>& Run,
+                 const std::vector<TracedLine>& Expected) {
+  const std::string dump = "<dump>";
+  // Consecutive dump lines, or dumps, are one "<dump>".
+  const auto push = [&](std::vector<std::string>& lines, const std::string& line) {
+    if (line == dump && !lines.empty() && lines.back() == dump) return;
+    lines.push_back(line);
+  };
+  for (std::int32_t trace = 1; trace <= 5; ++trace) {
+    SCOPED_TRACE("TRACE " + std::to_string(trace));
+    Log.Clear();
+    Run(trace);
+    std::vector<std::string> written, wanted;
+    for (const std::string& m : Log.Messages()) push(written, m.rfind(" |", 0) == 0 ? dump : m);
+    for (const TracedLine& line : Expected)
+      if (line.Level <= trace) push(wanted, line.Text);
+    EXPECT_EQ(written, wanted);
+  }
 }
 
 }  // namespace ravelin::test

@@ -1,7 +1,9 @@
 // A temporary trace file for tests that check log lines.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,5 +34,17 @@ class TempLog {
  private:
   std::string FPath;
 };
+
+// A line an object should write, with the level it writes it at. The text "<dump>" stands for one
+// hex dump.
+struct TracedLine {
+  std::int32_t Level;
+  std::string Text;
+};
+
+// Calls Run once for each TRACE from 1 to 5 (Run attaches its object to Log at that level and
+// acts) and checks that exactly the lines of Expected up to that level were written, in order.
+void ExpectTrace(const TempLog& Log, const std::function<void(std::int32_t Trace)>& Run,
+                 const std::vector<TracedLine>& Expected);
 
 }  // namespace ravelin::test

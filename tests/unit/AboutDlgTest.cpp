@@ -94,6 +94,45 @@ TEST_F(AboutDlgTest, TextsAndIconReplaceThePlaceholdersAndOkCloses) {
   EXPECT_TRUE(dlg.Icon()->Empty());
 }
 
+// The settings of the layout beyond captions and bounds, and the placeholders Execute replaces.
+TEST_F(AboutDlgTest, TheBoxCarriesItsDesignedSettings) {
+  TAboutBox box;
+  EXPECT_EQ(box.Caption(), "About");
+  EXPECT_EQ(box.BorderStyle, bsDialog);
+  EXPECT_EQ(box.Position, poScreenCenter);
+  EXPECT_EQ(box.Font.Name, "MS Sans Serif");
+  EXPECT_EQ(box.Font.Height, -11);
+  EXPECT_EQ(box.ClientRect(), Rect(0, 0, 296, 182));
+  EXPECT_EQ(box.Panel1->BevelInner(), bvRaised);
+  EXPECT_EQ(box.Panel1->BevelOuter(), bvLowered);
+  EXPECT_EQ(box.Panel2->BevelInner(), bvNone);
+  EXPECT_EQ(box.Panel2->BevelOuter(), bvLowered);
+  const struct {
+    TLabel* label;
+    const char* caption;
+    bool wrap;
+  } labels[] = {{box.ProductName, "Product Name", false},
+                {box.Copyright, "Copyright", false},
+                {box.Programmer, "Programmer:", true},
+                {box.Website, "WebSite:", true}};
+  for (const auto& l : labels) {
+    SCOPED_TRACE(l.caption);
+    EXPECT_EQ(l.label->Parent(), box.Panel1);
+    EXPECT_EQ(l.label->Caption(), l.caption);
+    EXPECT_EQ(l.label->WordWrap(), l.wrap);
+  }
+  EXPECT_EQ(box.Panel2->Parent(), box.Panel1);
+  EXPECT_EQ(box.Image1->Parent(), box.Panel2);
+  EXPECT_EQ(box.Image1->Align(), alClient);
+  EXPECT_TRUE(box.Image1->Center);
+  EXPECT_FALSE(box.Image1->IncrementalDisplay);
+  EXPECT_EQ(box.OKButton->Parent(), &box);
+  EXPECT_TRUE(box.OKButton->Default);
+  EXPECT_EQ(box.OKButton->ModalResult, mrOk);
+  box.OKButtonClick(box.OKButton);
+  EXPECT_EQ(box.ModalResult(), mrOk);
+}
+
 // Showing fails at once.
 class BrokenScreen : public TWindowBackend {
  public:

@@ -135,10 +135,17 @@ TEST_F(Beacon, WithoutALinkEachTickLogsAndWritesNothing) {
   beacon.SetAGWL2(other.get());
   other.reset();  // a destroyed link reads as none
   EXPECT_EQ(beacon.AGWL2(), nullptr);
+  const std::string error = "{L2Beacon} ERROR No L2 Object Assigned (AGWL2 property)";
   beacon.SetActive(true);
+  beacon.Every = 1000;
   loop.Advance(kEvery);
   ExpectFrames(0);
-  EXPECT_EQ(trace.Count("{L2Beacon} ERROR No L2 Object Assigned (AGWL2 property)"), 2u);
+  EXPECT_EQ(trace.Count(error), 2u);
+  // No round went out, so the timer keeps its period: Every is read again only after a round.
+  loop.Advance(1000ms);
+  EXPECT_EQ(trace.Count(error), 2u);
+  loop.Advance(kEvery - 1000ms);
+  EXPECT_EQ(trace.Count(error), 3u);
 }
 
 TEST_F(Beacon, PostThroughSomethingThatIsNoLinkIsRefused) {
@@ -183,6 +190,27 @@ TEST_F(Beacon, AFailingHandlerEndsTheRoundButNotTheBeacon) {
   EXPECT_EQ(fired, 2) << "the timer is still armed";
   EXPECT_EQ(trace.Count("{L2Beacon} Exception on module BeaconTimerTick"), 2u);
   // TearDown checks that nothing reached the loop.
+}
+
+TEST_F(Beacon, TracesEachStepAtItsLevel) {
+  ExpectTrace(trace,
+              [&](std::int32_t level) {
+                TL2Beacon fresh;
+                trace.Attach(fresh, level);
+                fresh.Message = "hello";
+                fresh.SetAGWL2(&link);
+                fresh.SetActive(true);
+                fresh.SetActive(false);
+                fresh.Post(nullptr, 1, "A", "B", "", "data");
+              },
+              {{4, "{L2Beacon} Beacon Timer Tick"},
+               {4, "{L2Beacon} Post Performed for Port(2)"},
+               {4, "{L2Beacon} Post Performed for Port(1)"},
+               {1, "{L2Beacon} L2 BroadCast Object started"},
+               {1, "{L2Beacon} L2 BroadCast Object stopped"},
+               {1, "{L2Beacon} ERROR Invalid Reference to L2 Object"},
+               {5, "<dump>"},
+               {5, "{L2Beacon} L2 BroadCast Object Released"}});
 }
 
 TEST_F(Beacon, PublishedPropertiesInOrderWithTheirDefaults) {

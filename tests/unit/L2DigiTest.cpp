@@ -300,8 +300,13 @@ TEST_F(Digi, SwitchDigiReplacesThePushedHopByTheRepeatedCallAndTheNewOne) {
       // The new hop ends the field only where the pushed one did.
       {"hop in the middle", "WIDE2-1", Frame({{"WIDE2-2"}, {"WIDE3-3"}}), true,
        Frame({{"DIGI", true}, {"WIDE2-1"}, {"WIDE3-3"}})},
+      {"pushed twice in three hops", "WIDE2-1", Frame({{"WIDE2-2"}, {"X", true}, {"WIDE2-2"}}),
+       true, Frame({{"DIGI", true}, {"WIDE2-1"}, {"X", true}, {"DIGI", true}, {"WIDE2-1"}})},
+      {"already repeated by me", "WIDE2-1", Frame({{"DIGI", true}, {"WIDE2-2"}}), false, ""},
       {"no new call", "", Frame({{"WIDE2-2"}}), false, ""},
       {"not UI", "WIDE2-1", Frame({{"WIDE2-2"}}, 0x3F), false, ""},
+      {"no path", "WIDE2-1", Frame({}) + "padding", false, ""},
+      {"cut short", "WIDE2-1", Frame({{"A"}, {"B"}, {"WIDE2-2"}}).substr(0, 30), false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -324,6 +329,8 @@ TEST_F(Digi, XDigiReplacesTheFirstMatchKeepingItsMarks) {
       {"repeated last hop", "NEW-3", Frame({{"A", true}, {"OLD", true}}), true,
        Frame({{"A", true}, {"NEW-3", true}})},
       {"first of two", "NEW-3", Frame({{"OLD"}, {"OLD"}}), true, Frame({{"NEW-3"}, {"OLD"}})},
+      {"third of three", "NEW-3", Frame({{"A", true}, {"B"}, {"OLD"}}), true,
+       Frame({{"A", true}, {"B"}, {"NEW-3"}})},
       {"no match", "NEW-3", Frame({{"A"}, {"B"}}), false, ""},
       {"no new call", "", Frame({{"OLD"}}), false, ""},
       {"no path", "NEW-3", Frame({}) + "padding", false, ""},
@@ -383,10 +390,13 @@ TEST_F(Digi, DigiVIASplitsThePathAtThisStation) {
     const char* what;
     std::string frame;
     std::string down, up;
+    std::uint32_t offset;  // of the last address looked at, counted from 1
   } cases[] = {
-      {"in the middle", Frame({{"A", true}, {"DIGI"}, {"B"}, {"C"}}), "B,C", "A"},
-      {"absent", Frame({{"A"}, {"B"}, {"C"}}), "", "A,B,C"},
-      {"last", Frame({{"A"}, {"DIGI"}}), "", "A"},
+      {"in the middle", Frame({{"A", true}, {"DIGI"}, {"B"}, {"C"}}), "B,C", "A", 37},
+      {"absent", Frame({{"A"}, {"B"}, {"C"}}), "", "A,B,C", 30},
+      {"last", Frame({{"A"}, {"DIGI"}}), "", "A", 23},
+      {"cut short", Frame({{"A"}, {"DIGI"}, {"B"}}).substr(0, 30), "", "A", 23},
+      {"no path", Frame({}) + "padding", "", "", 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -395,6 +405,7 @@ TEST_F(Digi, DigiVIASplitsThePathAtThisStation) {
     digi.DigiVIA(&link, "DIGI", c.frame, offset, down, up);
     EXPECT_EQ(down, c.down);
     EXPECT_EQ(up, c.up);
+    EXPECT_EQ(offset, c.offset);
   }
 }
 
@@ -433,6 +444,149 @@ TEST_F(Digi, OperationsWithoutALinkFailTheirOwnWay) {
   }
   EXPECT_EQ(data, frame);
   EXPECT_TRUE(events.empty());
+}
+
+// What each operation writes to the trace, in order, and at which level.
+TEST_F(Digi, EachOperationTracesItsStepsAtTheirLevels) {
+  const std::string dump = "<dump>";
+  const struct Case {
+    const char* what;
+    std::function<void()> call;
+    std::vector<TracedLine> lines;
+  } cases[] = {
+      {"Post, third of three hops, dealt with",
+       [&] {
+         digi.OnDigi = [](TObject*, TL2*, std::uint32_t, const std::string&, const std::string&,
+                          const std::string&, const std::string&,
+                          std::uint32_t& code) { code = 1; };
+         digi.Post(&link, 3, Frame({{"A", true}, {"B", true}, {"WIDE2-2"}}));
+         digi.OnDigi = nullptr;
+       },
+       {{3, "{L2DIGI} KISS Post->Port (3) From(N0CALL-9) To(APRS)"},
+        {5, dump},
+        {4, "{L2DIGI} Frame Digipeater(A) L2XDigi(DIGI)"},
+        {5, "{L2DIGI} Frame already digied by Digi(A)"},
+        {4, "{L2DIGI} Frame Digipeater(B) L2XDigi(DIGI)"},
+        {5, "{L2DIGI} Frame already digied by Digi(B)"},
+        {4, "{L2DIGI} Frame Digipeater(WIDE2-2) L2XDigi(DIGI)"},
+        {2, "L2DIGI Frame processing complete for Digi(WIDE2-2)"}}},
+      {"Send, active and not",
+       [&] {
+         digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", "frame");
+         digi.SetActive(false);
+         digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", "frame");
+         digi.SetActive(true);
+       },
+       {{4, "{L2DIGI} <Send> Frame Port(2) From(N0CALL-9) To(APRS) Digi(DIGI) L2(" +
+                link.CallSign() + ")"},
+        {5, dump},
+        {2,
+         "{L2DIGI} Digipeater object not active discarded Port(2) From(N0CALL-9) To(APRS) "
+         "Size(5)"},
+        {2, "{L2Digi} L2 Digi activated as DIGI"}}},
+      {"DigiPath, all repeated",
+       [&] {
+         std::string digied, next;
+         digi.DigiPath(&link, Frame({{"A", true}, {"DIGI", true}}), digied, next);
+       },
+       {{4, "{L2DIGI} <DigiPath>"},
+        {5, dump},
+        {5, "{L2DIGI} Last Call of the Frame, Complete the frame"},
+        {4, "{L2DIGI} Completed the frame without a NEXT digi"}}},
+      {"MarkDigi, second hop",
+       [&] {
+         std::string frame = Frame({{"A", true}, {"DIGI"}});
+         digi.MarkDigi(&link, frame, "DIGI");
+       },
+       {{3, "{L2DIGI} <MarkDigi>"},
+        {5, dump},
+        {3, "{L2DIGI} DigiPath(A) Already Marked as DIGIED"},
+        {3, "{L2DIGI} DigiPath(DIGI) <-> To Mark(DIGI)"},
+        {3, "{L2DIGI} CallSign(DIGI) Marked as HAS BEEN DIGIED BY on Path"}}},
+      {"AddDigi, last hop",
+       [&] {
+         std::string frame = Frame({{"A", true}, {"WIDE1-1"}});
+         digi.AddDigi(&link, true, "WIDE1-1", "DIGI", frame);
+       },
+       {{4, "{L2DIGI} <AddDigi> Adding Call(DIGI) and pushing Call(WIDE1-1)"},
+        {5, dump},
+        {4, "{L2DIGI} <AddDigi> Added (DIGI)"},
+        {5, "{L2DIGI} Last Call of the Frame, Complete the frame"},
+        {4, "{L2DIGI} <AddDigi> Completing the frame from offset N(30) total Old Frame Length(38)"},
+        {5, dump},
+        {4, "{L2DIGI} Completed the APRS Digi SwitchOver"},
+        {5, dump}}},
+      {"SwitchDigi, not UI",
+       [&] {
+         std::string frame = Frame({{"WIDE2-2"}}, 0x00);
+         digi.SwitchDigi(&link, true, "WIDE2-1", "WIDE2-2", "DIGI", frame);
+       },
+       {{3, "{L2DIGI} <SwitchDigi> Adding Call(DIGI) and pushing Call(WIDE2-2)"},
+        {5, dump},
+        {4, "{L2DIGI} <SwitchDigi> Added (DIGI)"},
+        {4, "{L2DIGI} <SwitchDigi> Added (WIDE2-1)"},
+        {5, "{L2DIGI} Last Call of the Frame, Complete the frame"},
+        {4,
+         "{L2DIGI} <SwitchDigi> Completing the frame from offset N(23) total Old Frame "
+         "Length(31)"},
+        {5, dump},
+        {4, "{L2DIGI} Only <UI> Frames allowed"}}},
+      {"XDigi",
+       [&] {
+         std::string frame = Frame({{"A"}, {"OLD"}});
+         digi.XDigi(&link, "OLD", "NEW-3", frame);
+       },
+       {{3, "{L2DIGI} <XDigi> Switching Call(OLD) by Call(NEW-3)"},
+        {5, dump},
+        {4, "{L2DIGI} Buffer after XDigi"},
+        {5, dump}}},
+      {"NumDigi, whole and cut short",
+       [&] {
+         digi.NumDigi(Frame({{"A"}, {"B"}}));
+         digi.NumDigi(Frame({{"A"}, {"B"}, {"C"}}).substr(0, 30));
+       },
+       {{5, "{L2DIGI} Last Call of the Frame, Complete the frame"},
+        {4, "{L2DIGI} Frame Processed Completed without processing"}}},
+      {"GetMyDigi",
+       [&] {
+         std::uint32_t offset = 0;
+         std::string path;
+         digi.GetMyDigi(&link, "DIGI", Frame({{"A"}, {"DIGI"}, {"B"}}), offset, path);
+       },
+       {{4, "{L2DIGI} <GetMyDigi> Trying to Get header till my digi(DIGI)"},
+        {5, dump},
+        {3, "{L2Digi} <GetMyDigi> Digi Recovered(A)"},
+        {3, "{L2Digi} <GetMyDigi> Digi Recovered(DIGI)"},
+        {3, "{L2Digi} <GetMyDigi> My Digi(DIGI)"},
+        {3, "{L2Digi} <GetMyDigi> Digi Recovered(B)"},
+        {3, "{L2Digi} <GetMyDigi> Stored on Path(B)"},
+        {4, "{L2DIGI} Last Call of the Frame, Complete the frame"}}},
+      {"DigiVIA",
+       [&] {
+         std::uint32_t offset = 0;
+         std::string down, up;
+         digi.DigiVIA(&link, "DIGI", Frame({{"A"}, {"DIGI"}, {"B"}}), offset, down, up);
+       },
+       {{4, "{L2DIGI} <DigiVIA> Trying to Get header till my digi(DIGI)"},
+        {5, dump},
+        {3, "{L2Digi} <DigiVIA> Digi Recovered(A)"},
+        {3, "{L2Digi} <DigiVIA> Stored on PathUp(A)"},
+        {3, "{L2Digi} <DigiVIA> Digi Recovered(DIGI)"},
+        {3, "{L2Digi} <DigiVIA> My Digi(DIGI)"},
+        {3, "{L2Digi} <DigiVIA> Digi Recovered(B)"},
+        {3, "{L2Digi} <DigiVIA> Stored on PathDown(B)"},
+        {3, "{L2Digi} <DigiVIA> Stored Downstream PathDown(B) PathUp(A)"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectTrace(
+        trace,
+        [&](std::int32_t level) {
+          trace.Attach(digi, level);
+          c.call();
+        },
+        c.lines);
+  }
 }
 
 TEST_F(Digi, PublishedPropertiesInOrderWithTheirDefaults) {

@@ -420,8 +420,8 @@ TEST(LinkReassembly, NestedReadLeavesTheFrameBeingDispatchedIntact) {
   EXPECT_EQ(data, (std::vector<std::string>{"1ABfirst", "3BCsecond"}));
 }
 
-// A handler that closes the link drops the rest of the old connection's read; what a new
-// connection then brings is dispatched after the frame in hand.
+// A handler that closes the link drops the rest of the old connection's read, but the frame in hand
+// is dispatched whole; what a new connection then brings follows it.
 TEST(LinkReassembly, HandlerClosingTheLinkDropsTheRestOfTheRead) {
   EventLoop loop(EventLoop::ClockMode::Virtual);
   for (bool newRead : {false, true}) {
@@ -434,9 +434,11 @@ TEST(LinkReassembly, HandlerClosingTheLinkDropsTheRestOfTheRead) {
       link.Close();
       if (newRead) link.Store(BuildEngineFrame('D', 0, "", "", "new"));
     };
+    link.OnData = [&](TObject*, std::uint32_t, const std::string&, const std::string&, std::uint8_t,
+                      const std::string& data) { got += "D:" + data + ";"; };
     link.Store(BuildEngineFrame('D', 0, "", "", "1") + BuildEngineFrame('D', 0, "", "", "2") +
                BuildEngineFrame('D', 0, "", "", "3").substr(0, 40));
-    EXPECT_EQ(got, newRead ? "1;new;" : "1;");
+    EXPECT_EQ(got, newRead ? "1;D:1;new;D:new;" : "1;D:1;");
     EXPECT_EQ(link.BufferedBytes(), 0u);
     EXPECT_FALSE(link.Pending());
   }

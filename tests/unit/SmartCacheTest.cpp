@@ -142,6 +142,50 @@ TEST_F(SmartCache, BrutusStaysOnAndTheTimerExistsOnlyIfItWasOnAtActivation) {
   EXPECT_TRUE(trace.Has("{SMART} ERROR Cache timer not running, frame not cached"));
 }
 
+// A cache's life in its trace: activation, a supersede, a tick that unlinks the head twice and an
+// entry behind it, then destruction.
+TEST_F(SmartCache, TracesEachStepAtItsLevel) {
+  digi.DEBUG = "NOT";  // its timer ticks too
+  ExpectTrace(trace,
+              [&](std::int32_t level) {
+                TL2Digi cache;
+                trace.Attach(cache, level);
+                cache.CallSign = "DIGI";
+                cache.TimeOut = static_cast<std::uint32_t>(kTimeOut.count());
+                cache.SetBrutus(true);
+                cache.SetActive(true);
+                cache.SmartDigi(1, "A", 2, "B", Between("A", "B"), &link);
+                cache.KeepAlive = 2;
+                cache.SmartDigi(2, "B", 1, "A", Between("B", "A"), &link);
+                cache.KeepAlive = 1;
+                cache.SmartDigi(1, "C", 2, "D", Between("C", "D"), &link);
+                Tick();
+              },
+              {{2, "{L2Digi} L2 Digi Brutus Mode Activated"},
+               {2, "{L2Digi} L2 Digi activated as DIGI"},
+               {2, "{SMART} Caching Port(1) From(A) -> Port(2) To(B)"},
+               {5, "{SMART} New Cached block Allocated"},
+               {2, "{SMART} Caching Port(2) From(B) -> Port(1) To(A)"},
+               {5, "{SMART} Scanning on the LL"},
+               {5, "{SMART} Previous Cached block destroyed"},
+               {5, "{SMART} New Cached block Allocated"},
+               {2, "{SMART} Caching Port(1) From(C) -> Port(2) To(D)"},
+               {5, "{SMART} Scanning on the LL"},
+               {5, "{SMART} Scanning on the LL"},
+               {5, "{SMART} New Cached block Allocated"},
+               {4, "{SMART} Timer Kick Caching Start"},
+               {4, "{SMART} Reviewing Cached Port(1) From(A) -> Port(2) To(B)"},
+               {4, "{SMART} Cache Expired killing entry"},
+               {5, "{LL} Dlte Success (First, not unique)"},
+               {4, "{SMART} Reviewing Cached Port(2) From(B) -> Port(1) To(A)"},
+               {2, "{SMART} Frame X-Digied from Cache"},
+               {4, "{SMART} Reviewing Cached Port(1) From(C) -> Port(2) To(D)"},
+               {2, "{SMART} Frame X-Digied from Cache"},
+               {4, "{SMART} Cache Expired killing entry"},
+               {5, "{LL} Dlte Success (not First)"},
+               {1, "{L2Digi} AGW L2 Digi(DIGI) Object Destroyed"}});
+}
+
 TEST_F(SmartCache, ALinkDestroyedFirstIsNotReachedFromTheCache) {
   auto other = std::make_unique<TL2>();
   Cache(1, "A", 2, "B", other.get());

@@ -3,6 +3,9 @@
 // frame again with B's hop marked as repeated.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "FrameBuilder.h"
 #include "RealEngine.h"
 #include "ravelin/L2Digi.h"
@@ -23,6 +26,7 @@ class DigiPair : public RealEngineFixture {
 TEST_F(DigiPair, BRepeatsAFrameAddressedThroughIt) {
   digi.DEBUG = "NOT";
   a.KISS = true;  // raw frames, so A sees the path exactly as it came over the air
+  a.SetMonitor("U");
   b.KISS = true;
   ASSERT_NO_FATAL_FAILURE(Open(a, engines[0], engines[0].Call));
   ASSERT_NO_FATAL_FAILURE(Open(b, engines[1], engines[1].Call));
@@ -52,6 +56,12 @@ TEST_F(DigiPair, BRepeatsAFrameAddressedThroughIt) {
     if (data.size() > SsidOffset(2) && IsRepeated(data, 0)) heardByA = data;
   };
 
+  // A's monitor: a UI frame from A itself can only be heard when someone repeated it.
+  std::vector<std::string> monitored;
+  a.OnDataUI = [&](TObject*, std::uint32_t, const std::string& from, const std::string& to,
+                   std::uint8_t,
+                   const std::string& data) { monitored.push_back(from + ">" + to + ":" + data); };
+
   ASSERT_TRUE(a.SendUNPROTO(&a, 1, 0xF0, callA, "CQ", callB, "through the digi"));
   ASSERT_TRUE(WaitFor([&] { return !heardByA.empty(); }, kAir))
       << "B's digipeater raised its event " << raised << " times";
@@ -61,6 +71,8 @@ TEST_F(DigiPair, BRepeatsAFrameAddressedThroughIt) {
   EXPECT_EQ(a.FCallSign(heardByA.substr(AddressOffset(2), 7)), callB);
   EXPECT_TRUE(HasEndMark(heardByA, 2));
   EXPECT_EQ(heardByA.substr(heardByA.size() - 16), "through the digi");
+  ASSERT_TRUE(WaitFor([&] { return !monitored.empty(); }, 5s));
+  EXPECT_EQ(monitored[0].rfind(callA + ">CQ:through the digi", 0), 0u) << monitored[0];
 }
 
 }  // namespace
