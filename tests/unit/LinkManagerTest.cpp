@@ -125,6 +125,31 @@ TEST_F(LinkManager, IdentifiersSurviveClosingAndConnectWhileInactiveWaits) {
   EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 3);
 }
 
+TEST_F(LinkManager, DeactivatingClosesTheTableWhileTheEngineStillHears) {
+  Activate();
+  Watch();
+  api->SetAX25(true);
+  ASSERT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 1);
+  Report('C', 1, "W1AW", "N0CALL");
+  ASSERT_EQ(api->AX25Connect(1, "N0CALL", "K1ABC", ""), 2);
+  Expect('C', 2);
+  api->SetActive(false);
+  EXPECT_FALSE(api->AX25());
+  EXPECT_EQ(api->LinkHead(), nullptr);
+  EXPECT_FALSE(api->Active());
+  EXPECT_EQ(CountLines("{AGW} <Disconnect> L2 Object not Active"), 0u);
+  // Both requests went out before the link closed.
+  ASSERT_TRUE(WaitFor([&] { return engine.ReceivedOfKind('d').size() == 2; }));
+  EXPECT_EQ(engine.ReceivedOfKind('d')[1].To, "K1ABC");
+  EXPECT_EQ(events, std::vector<std::string>{"connect 1"}) << "no disconnect events";
+  // After a reactivation the application opens the table again; identifiers go on.
+  api->SetActive(true);
+  ASSERT_TRUE(WaitFor([&] { return api->Active(); }));
+  EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 0) << "closed";
+  api->SetAX25(true);
+  EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 3);
+}
+
 TEST_F(LinkManager, DlteHeadMiddleAndOnly) {
   api->SetAX25(true);
   LinkCB* a = api->Isrt(1, "N0CALL", "A");
