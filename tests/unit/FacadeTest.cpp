@@ -341,7 +341,7 @@ TEST_F(Facade, BeaconPostAndDigiPostFollowTheirSwitches) {
   loop.RunFor(20ms);
   EXPECT_EQ(engine.Kinds(), "");
 
-  // BeaconPost sends whatever the beacon's own state: plain, or through a path.
+  // BeaconPost sends with the beacon object stopped too: plain, or through a path.
   api->Beacon = true;
   api->BeaconPost(1, "N0CALL", "ID", "", "plain");
   api->BeaconPost(1, "N0CALL", "ID", "W1AW", "via");
