@@ -654,6 +654,20 @@ TEST_F(Facade, ErrorWhileUpReopensAfterAPauseAndTheAnswerRestoresRetry) {
   EXPECT_EQ(api->Retry, 8) << "errors are counted while the engine does not answer";
 }
 
+TEST_F(Facade, RequestsReportFailureWhileTheConnectionIsDown) {
+  Activate();
+  engine.ResetClient();
+  ASSERT_TRUE(WaitFor([&] { return Logged("{AGW} <OnAGWError>"); }));
+  ASSERT_TRUE(api->Active()) << "an error is not a down report";
+  // The checks pass, but nothing can be written: the requests must not report success.
+  EXPECT_FALSE(api->SendData(1, 240, "N0CALL", "N0CALL-2", "lost"));
+  EXPECT_FALSE(api->SendUnproto(1, 240, "N0CALL", "CQ", "", "lost"));
+  EXPECT_FALSE(api->SendRaw(1, std::string("\0raw", 4)));
+  EXPECT_FALSE(api->Connect(1, "N0CALL", "N0CALL-2", "", 240));
+  EXPECT_FALSE(api->Disconnect(1, "N0CALL", "N0CALL-2"));
+  EXPECT_FALSE(api->AGWWrite(1, 240, "M", "N0CALL", "CQ", "lost"));
+}
+
 TEST_F(Facade, DeactivatingAfterTheConnectionFailedEndsActive) {
   Activate();
   std::vector<bool> ready;
