@@ -156,6 +156,8 @@ class TL2 : public TDiagnostic {
   void SetCallSign(const std::string& Value);
   bool Active() const { return FActive; }
   void SetActive(bool Value);
+  // Register follows the engine's X and x replies; SetRegister(false) also ends it once its x is
+  // written, since engines need not answer x.
   bool Register() const { return FRegister; }
   void SetRegister(bool Value);
   const std::string& Monitor() const { return FMonitor; }

@@ -47,16 +47,14 @@ bool TAGWAPI::Connect(std::int32_t Port, const std::string& From, const std::str
   LogLine(3, "{AGW} <Connect> Port(", Port, ") From(", From, ") To(", To, ") VIA(", Via, ")");
   LogLine(3, "{AGW} <Connect> Pid(", Pid, ")");
   if (!LinkReady("{AGW} <Connect>")) return false;
-  FL2->ConnectExt(Wire(Port), LowByte(Pid), From, To, Via);
-  return true;
+  return FL2->ConnectExt(Wire(Port), LowByte(Pid), From, To, Via);
 }
 
 bool TAGWAPI::Disconnect(std::int32_t Port, const std::string& From, const std::string& To) {
   LogLine(2, "{AGW} <Disconnect>");
   LogLine(3, "{AGW} <Disconnect> Port(", Port, ") From(", From, ") To(", To, ")");
   if (!LinkReady("{AGW} <Disconnect>")) return false;
-  FL2->DisconnectExt(Wire(Port), From, To);
-  return true;
+  return FL2->DisconnectExt(Wire(Port), From, To);
 }
 
 bool TAGWAPI::SendData(std::int32_t Port, std::int32_t Pid, const std::string& From,
@@ -65,8 +63,7 @@ bool TAGWAPI::SendData(std::int32_t Port, std::int32_t Pid, const std::string& F
   LogLine(3, "{AGW} <SendData> Port(", Port, ") From(", From, ") To(", To, ") Pid(", Pid, ")");
   DumpHex(5, Data);
   if (!LinkReady("{AGW} <SendData>")) return false;
-  FL2->SendDataExt(Wire(Port), LowByte(Pid), From, To, Data);
-  return true;
+  return FL2->SendDataExt(Wire(Port), LowByte(Pid), From, To, Data);
 }
 
 bool TAGWAPI::SendUnproto(std::int32_t Port, std::int32_t Pid, const std::string& From,
@@ -76,8 +73,7 @@ bool TAGWAPI::SendUnproto(std::int32_t Port, std::int32_t Pid, const std::string
           ") VIA(", Via, ")");
   DumpHex(5, Data);
   if (!LinkReady("{AGW} <SendUnProto>")) return false;
-  FL2->SendUNPROTO(FL2.get(), Wire(Port), LowByte(Pid), From, To, Via, Data);
-  return true;
+  return FL2->SendUNPROTO(FL2.get(), Wire(Port), LowByte(Pid), From, To, Via, Data);
 }
 
 bool TAGWAPI::SendRaw(std::int32_t Port, const std::string& Data) {
@@ -85,8 +81,7 @@ bool TAGWAPI::SendRaw(std::int32_t Port, const std::string& Data) {
   LogLine(3, "{AGW} <SendRaw> Port(", Port, ")");
   DumpHex(5, Data);
   if (!LinkReady("{AGW} <SendRaw>")) return false;
-  FL2->SendKiss(Wire(Port), Data);
-  return true;
+  return FL2->SendKiss(Wire(Port), Data);
 }
 
 bool TAGWAPI::AGWRegister(const std::string& Call) {
@@ -112,9 +107,8 @@ bool TAGWAPI::AGWWrite(std::int32_t Port, std::int32_t Pid, const std::string& D
     LogLine(1, "{AGW} <AGWWrite> Empty DataKind");
     return false;
   }
-  FL2->Write(LowByte(Port), LowByte(Pid), DataKind[0], From, To,
-             static_cast<std::uint32_t>(Data.size()), Data);
-  return true;
+  return FL2->Write(LowByte(Port), LowByte(Pid), DataKind[0], From, To,
+                    static_cast<std::uint32_t>(Data.size()), Data);
 }
 
 bool TAGWAPI::GetPortInfo(std::int32_t Port, std::string& Name, std::int32_t& OnAirBaud,

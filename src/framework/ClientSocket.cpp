@@ -88,6 +88,11 @@ struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
     if (gen != generation || owner == nullptr) return;
     connecting = false;
     connected = true;
+    // SendText hands bytes to the kernel at once without ever blocking the loop, and a frame
+    // written in pieces (header, then data) does not wait for the peer's acknowledgement.
+    asio::error_code ignored;
+    socket.non_blocking(true, ignored);
+    socket.set_option(asio::ip::tcp::no_delay(true), ignored);
     auto self = shared_from_this();
     Fire(owner->OnConnect);
     if (self->owner != nullptr && self->connected && self->generation == gen) StartRead(gen);
@@ -115,6 +120,15 @@ struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
         self->StartRead(gen);
       }
     });
+  }
+
+  // Writes what the kernel takes now, when nothing is queued before it; the bytes written. An
+  // error is left for the queued write to meet and report.
+  std::size_t WriteNow(const std::string& bytes) {
+    if (writing || !outgoing.empty()) return 0;
+    asio::error_code ec;
+    const std::size_t n = socket.write_some(asio::buffer(bytes), ec);
+    return ec ? 0 : n;
   }
 
   void StartWrite(std::uint64_t gen) {
@@ -211,7 +225,11 @@ bool TClientSocket::SendText(const std::string& Bytes) {
   Impl& im = *FImpl;
   if (!im.connected) return false;
   if (Bytes.empty()) return true;
-  im.outgoing.push_back(Bytes);
+  // In the kernel, bytes survive a Close() that follows at once (a last request before hanging
+  // up); only what it cannot take yet waits in the queue.
+  const std::size_t sent = im.WriteNow(Bytes);
+  if (sent == Bytes.size()) return true;
+  im.outgoing.push_back(sent == 0 ? Bytes : Bytes.substr(sent));
   im.StartWrite(im.generation);
   return true;
 }

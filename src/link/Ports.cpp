@@ -134,7 +134,8 @@ bool TL2::HaveHeard(std::uint32_t dwPort, const std::string& szCall) {
       std::string rest = line;
       const std::string word = Parse(rest);
       Log(4, "{L2} Comparing Call(", szCall, ") Heard(", word, ")");
-      if (word == szCall) return true;
+      // An empty slot holds no station, so an empty callsign is never heard.
+      if (!word.empty() && word == szCall) return true;
     }
   } catch (...) {
     Log(1, "{L2} Exception on module HaveHeard");

@@ -146,12 +146,15 @@ void TL2::SetRegister(bool Value) {
       Log(1, "{L2} Set Register ignored for CallSign(", FCallSignText, ")");
       return;
     }
-    // Register follows the engine's reply, not the request.
+    // Register follows the engine's reply to X. Unregistering cannot be refused, and some
+    // engines (Dire Wolf) never answer x: waiting for that reply would leave Register true for
+    // good and every later SetRegister(true) ignored. A written x ends the registration; a reply
+    // that does come still has the last word.
     if (!FActive) return;
     if (Value)
       AGWRegister(FCallSignText);
-    else
-      AGWUnRegister(FCallSignText);
+    else if (AGWUnRegister(FCallSignText))
+      FRegister = false;
   } catch (...) {
     Log(1, "{L2} Exception on module SetRegister");
   }

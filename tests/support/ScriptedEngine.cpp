@@ -212,8 +212,19 @@ void ScriptedEngine::AnswerLikeEngine(std::vector<std::string> ports) {
 }
 
 void ScriptedEngine::SendRaw(const std::string& bytes) {
-  FImpl->outgoing.push_back(bytes);
-  FImpl->Write();
+  Impl& im = *FImpl;
+  // Like a real engine, into the kernel at once as far as it takes them: an answer sent just
+  // before a close or reset has left the engine.
+  std::size_t sent = 0;
+  if (!im.writing && im.outgoing.empty() && im.client && im.client->is_open()) {
+    asio::error_code ec;
+    im.client->non_blocking(true, ec);
+    if (!ec) sent = im.client->write_some(asio::buffer(bytes), ec);
+    if (ec) sent = 0;
+  }
+  if (sent == bytes.size()) return;
+  im.outgoing.push_back(bytes.substr(sent));
+  im.Write();
 }
 
 void ScriptedEngine::Send(const EngineFrame& frame) {

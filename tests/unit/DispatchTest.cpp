@@ -206,6 +206,21 @@ TEST_F(Dispatch, RepliesAndData) {
   for (const auto& c : cases) EXPECT_EQ(Fire(c.frame), c.events) << c.name;
 }
 
+TEST_F(Dispatch, EveryFrameIsReadFirstWithItsCallsignsUpperCased) {
+  std::vector<std::string> events;
+  RecordLinkEvents(link, events, {"Read", "Data", "KissBefore"});
+  link.Decode(2, 0xF0, 'D', "ab1cd", "n0call-1", 5, "line\r");
+  link.Decode(1, 0, 'z', "low", "", 1, "?");
+  link.Decode(3, 0, 'K', "", "", 3, "raw");
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "Read(2,240,D,AB1CD,N0CALL-1,line\\r)",
+                        "Data(2,AB1CD,N0CALL-1,240,line\\r)",
+                        "Read(1,0,z,LOW,,?)",
+                        "Read(3,0,K,,,raw)",
+                        "KissBefore(3,raw)",
+                    }));
+}
+
 TEST_F(Dispatch, RepliesUpdateTheLink) {
   link.Decode(1, 0, 'R', "", "", 8, "\xD5\x07\0\0\x7F\0\0\0"s);
   link.Decode(1, 0, 'R', "", "", 6, "\x01\0\0\0\x01\0"s);
@@ -222,9 +237,15 @@ TEST_F(Dispatch, RepliesUpdateTheLink) {
     bool registered;
   } steps[] = {{'X', "\x01", true}, {'X', "", true},    {'x', "\x01", false},
                {'x', "", false},    {'x', "\0"s, true}, {'X', "\0"s, false}};
+  // The reply's event comes first and still sees the registration as it was.
+  bool before = false;
+  link.OnRegister = link.OnUnRegister = [&](auto&&...) { before = link.Register(); };
+  bool previous = link.Register();
   for (const auto& s : steps) {
     link.Decode(1, 0, s.kind, "N0CALL", "", static_cast<std::uint32_t>(s.data.size()), s.data);
     EXPECT_EQ(link.Register(), s.registered) << s.kind << " " << s.data.size();
+    EXPECT_EQ(before, previous) << s.kind << " " << s.data.size();
+    previous = link.Register();
   }
   // Heard lines need a station in From.
   link.Decode(1, 0, 'H', "  ", "", 5, "A 1 2");

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "FacadeFixture.h"
+#include "FrameBuilder.h"
 #include "TempDir.h"
 #include "ravelin/L2Beacon.h"
 #include "ravelin/L2Digi.h"
@@ -55,6 +56,22 @@ TEST_F(Facade, NewComponentDefaultsByName) {
     EXPECT_EQ(GetPropValue(fresh, defaults[i].first), defaults[i].second) << defaults[i].first;
   }
   EXPECT_EQ(names.back(), "OnAX25Receive");
+  // The owned objects keep quiet, share one file, and start from the component's settings.
+  const TDiagnostic* owned[] = {fresh.L2(), fresh.L2Beacon(), fresh.L2Digi()};
+  for (const TDiagnostic* object : owned) {
+    EXPECT_EQ(object->DEBUG, "NOT") << object->ClassName();
+    EXPECT_EQ(object->TRACE, 1) << object->ClassName();
+    EXPECT_EQ(object->LogFileName, "AGW.LOG") << object->ClassName();
+  }
+  EXPECT_EQ(fresh.L2()->CallSign(), "NOBODY-0");
+  const TL2Beacon& beacon = *fresh.L2Beacon();
+  EXPECT_EQ(beacon.Every, 600000u);
+  EXPECT_EQ(beacon.Message, "*** Beacon ***");
+  EXPECT_EQ(beacon.Id, "ID");
+  EXPECT_EQ(beacon.CallSign, "NOBODY-0");
+  EXPECT_EQ(beacon.VIA, "");
+  EXPECT_EQ(beacon.PID, 240);
+  EXPECT_EQ(fresh.L2Digi()->CallSign, "NOBODY-1");
   // Version texts take no writes.
   SetPropValue(fresh, "AGWAPIVersion", "9.9");
   SetPropValue(fresh, "AGWVersion", "9.9");
@@ -148,6 +165,50 @@ TEST_F(Facade, SetterChecksWhileInactive) {
   api->SetDigiCall("W1AW-7");
   EXPECT_EQ(api->L2Beacon()->Id, "BEACON");
   EXPECT_EQ(api->L2Digi()->CallSign, "W1AW-7");
+}
+
+TEST_F(Facade, SetterChecksWhileActive) {
+  Activate();
+  engine.ClearReceived();
+  const struct {
+    std::function<void()> write;
+    const char* line;
+  } refused[] = {
+      {[&] { api->SetCallSign("W1AW"); },
+       "{AGW} <SetCallSign> Could not change callsign while active"},
+      {[&] { api->SetBeaconCall("W1AW"); },
+       "{AGW} <SetBeaconCall> Could not change callsign while active"},
+      {[&] { api->SetBeaconId("W1AW"); },
+       "{AGW} <SetBeaconId> Could not change callsign while active"},
+      {[&] { api->SetDigiCall("W1AW"); },
+       "{AGW} <SetDigiCall> Could not change callsign while active"},
+      {[&] { api->SetKiss(false); }, "{AGW} <SetKiss> Property not changed"},
+      {[&] { api->SetMonitor(false); }, "{AGW} <SetMonitor> Property not changed"},
+      {[&] { api->SetPoll(false); }, "{AGW} <SetPoll> Property not changed"},
+      {[&] { api->SetMonitorMask("IUSC"); }, "{AGW} <SetMonitorMask> Property not changed"},
+      {[&] { api->SetRegister(false); }, "{AGW} <SetRegister> No change in property"},
+      {[&] { api->SetBeacon(1000); }, "{AGW} <SetBeacon> Beacon Timer too short (must be > 60000)"},
+  };
+  for (const auto& r : refused) {
+    lines.clear();
+    r.write();
+    EXPECT_TRUE(Logged(r.line)) << r.line;
+  }
+  EXPECT_EQ(api->CallSign(), "N0CALL");
+  EXPECT_EQ(api->BeaconCall(), "N0CALL");
+  EXPECT_EQ(api->BeaconId, "ID");
+  EXPECT_EQ(api->DigiCall(), "N0CALL");
+  EXPECT_EQ(api->BeaconEvery(), 600000);
+  // The change line of SetRegister comes before its checks in either state.
+  lines.clear();
+  api->SetRegister(false);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[1].find("{AGW} <SetRegister> Property Change Prev(FALSE) Now(FALSE)"),
+            std::string::npos);
+  api->SetBeacon(120000);
+  EXPECT_EQ(api->L2Beacon()->Every, 120000u) << "the interval may change while active";
+  loop.RunFor(20ms);
+  EXPECT_EQ(engine.Kinds(), "") << "no refused write reached the engine";
 }
 
 TEST_F(Facade, TraceSwitchLevelsAndFreshFile) {
@@ -255,6 +316,55 @@ TEST_F(Facade, BeaconRoundPerPortAndLateEnable) {
   ASSERT_TRUE(WaitFor([&] { return api->L2Beacon()->Active(); }));
 }
 
+TEST_F(Facade, BeaconPostAndDigiPostFollowTheirSwitches) {
+  Activate();
+  loop.RunFor(20ms);
+  engine.ClearReceived();
+  int beacons = 0;
+  api->OnBeacon = [&](std::int32_t, const std::string&, const std::string&, const std::string&,
+                      const std::string&) { ++beacons; };
+  std::vector<std::string> hops;
+  api->OnDigi = [&](std::int32_t, const std::string&, const std::string&, const std::string& hop,
+                    const std::string&) { hops.push_back(hop); };
+  const std::string frame =
+      BuildKissFrame("APRS", "W1AW", {{"DIGI1", false}, {"DIGI2", false}}, 0x03, 0xF0, "x");
+
+  // Switched off: refused with their lines, nothing sent, no event.
+  api->BeaconPost(1, "N0CALL", "ID", "", "text");
+  EXPECT_TRUE(Logged("{AGW} <BeaconPost> Beacon not enabled"));
+  api->OnBeaconExt(api->L2Beacon(), 1, "N0CALL", "ID", "", "text");
+  EXPECT_TRUE(Logged("{AGW} <OnBeacon> Beacon not enabled"));
+  api->DigiPost(1, "W1AW", "APRS", frame);
+  EXPECT_TRUE(Logged("{AGW} <DigiPost> Digi not enabled"));
+  std::uint32_t code = 0;
+  api->OnDigiExt(api->L2Digi(), api->L2(), 1, "W1AW", "APRS", "DIGI1", frame, code);
+  EXPECT_TRUE(Logged("{AGW} <OnDigi> Digi not enabled"));
+  EXPECT_EQ(beacons, 0);
+  EXPECT_TRUE(hops.empty());
+  loop.RunFor(20ms);
+  EXPECT_EQ(engine.Kinds(), "");
+
+  // BeaconPost sends with the beacon object stopped too: plain, or through a path.
+  api->Beacon = true;
+  api->BeaconPost(1, "N0CALL", "ID", "", "plain");
+  api->BeaconPost(1, "N0CALL", "ID", "W1AW", "via");
+  ASSERT_TRUE(WaitFor([&] { return engine.Received().size() == 2; }));
+  EXPECT_EQ(engine.Kinds(), "MV");
+  EXPECT_EQ(engine.Received()[0].Data, "plain");
+  EXPECT_FALSE(api->L2Beacon()->Active());
+
+  // With DigiAuto each unrepeated hop comes round in turn; without, only the first.
+  api->Digi = true;
+  api->L2Digi()->SetActive(true);
+  api->DigiPost(1, "W1AW", "APRS", frame);
+  EXPECT_EQ(hops, (std::vector<std::string>{"DIGI1", "DIGI2"}));
+  hops.clear();
+  api->DigiAuto = false;
+  api->DigiPost(1, "W1AW", "APRS", frame);
+  EXPECT_EQ(hops, std::vector<std::string>{"DIGI1"});
+  EXPECT_EQ(beacons, 0);
+}
+
 TEST_F(Facade, RequestsRefusedUntilTheEngineAnswers) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   // The socket is up but the engine never answers the version request.
@@ -343,6 +453,63 @@ TEST_F(Facade, RequestChecksWhileActive) {
   EXPECT_EQ(engine.Received()[0].Pid, 0xF0);
 }
 
+TEST_F(Facade, RequestsReachTheEngineWithTheirArguments) {
+  Activate({"Port1 a", "Port2 b"});
+  loop.RunFor(20ms);
+  const struct {
+    const char* what;
+    std::function<bool()> call;
+    EngineFrame want;  // Port is the wire port
+  } rows[] = {
+      {"Connect",
+       [&] { return api->Connect(2, "N0CALL", "W1AW", "", 240); },
+       {1, 'C', 0, "N0CALL", "W1AW", ""}},
+      {"Connect, other PID",
+       [&] { return api->Connect(1, "N0CALL", "W1AW", "", 0xCF); },
+       {0, 'c', 0xCF, "N0CALL", "W1AW", "\xCF"}},
+      {"Disconnect",
+       [&] { return api->Disconnect(2, "N0CALL", "W1AW"); },
+       {1, 'd', 0, "N0CALL", "W1AW", ""}},
+      {"SendData",
+       [&] { return api->SendData(2, 0xF0, "N0CALL", "W1AW", "hello"); },
+       {1, 'D', 0xF0, "N0CALL", "W1AW", "hello"}},
+      {"SendUnproto",
+       [&] { return api->SendUnproto(1, 0xCC, "N0CALL", "CQ", "", "hi"); },
+       {0, 'M', 0xCC, "N0CALL", "CQ", "hi"}},
+      {"SendRaw",
+       [&] { return api->SendRaw(2, std::string("\0raw", 4)); },
+       {1, 'K', 0, "", "", std::string("\0raw", 4)}},
+      {"AGWRegister", [&] { return api->AGWRegister("W1AW-2"); }, {0, 'X', 0, "W1AW-2", "", ""}},
+      {"AGWUnRegister",
+       [&] { return api->AGWUnRegister("W1AW-2"); },
+       {0, 'x', 0, "W1AW-2", "", ""}},
+  };
+  for (const auto& r : rows) {
+    engine.ClearReceived();
+    EXPECT_TRUE(r.call()) << r.what;
+    ASSERT_TRUE(WaitFor([&] { return !engine.Received().empty(); })) << r.what;
+    loop.RunFor(10ms);
+    ASSERT_EQ(engine.Received().size(), 1u) << r.what;
+    const EngineFrame& got = engine.Received().front();
+    EXPECT_EQ(got.Port, r.want.Port) << r.what;
+    EXPECT_EQ(got.Kind, r.want.Kind) << r.what;
+    EXPECT_EQ(got.Pid, r.want.Pid) << r.what;
+    EXPECT_EQ(got.From, r.want.From) << r.what;
+    EXPECT_EQ(got.To, r.want.To) << r.what;
+    EXPECT_EQ(got.Data, r.want.Data) << r.what;
+  }
+  // Through digipeaters: the path travels in front of the data.
+  for (const bool connect : {true, false}) {
+    engine.ClearReceived();
+    EXPECT_TRUE(connect ? api->Connect(1, "N0CALL", "W1AW", "K1ABC", 240)
+                        : api->SendUnproto(1, 0xF0, "N0CALL", "CQ", "K1ABC", "hi"));
+    ASSERT_TRUE(WaitFor([&] { return !engine.Received().empty(); }));
+    const EngineFrame& got = engine.Received().front();
+    EXPECT_EQ(got.Kind, connect ? 'v' : 'V');
+    EXPECT_NE(got.Data.find("K1ABC"), std::string::npos);
+  }
+}
+
 TEST_F(Facade, LinkEventsForwarded) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   Activate();
@@ -396,6 +563,68 @@ TEST_F(Facade, LinkEventsForwarded) {
   EXPECT_TRUE(error) << "with Retry already 0 the first error gives up";
 }
 
+TEST_F(Facade, RawFramesReadAndUnprotoReachTheirEvents) {
+  std::vector<std::string> read, raw, decoded;
+  api->OnRead = [&](std::int32_t port, std::int32_t pid, const std::string& kind,
+                    const std::string& from, const std::string& to, const std::string& data) {
+    read.push_back(Concat(port, " ", pid, " ", kind, " ", from, ">", to, " ", data.size()));
+  };
+  api->SetKiss(true);
+  Activate({"Port1 a", "Port2 b"});
+  EXPECT_FALSE(api->LoopBack());
+  api->OnRaw = [&](std::int32_t port, const std::string& frame) {
+    raw.push_back(Concat(port, " ", frame.size()));
+  };
+  api->OnRawDecode = [&](std::int32_t port, const std::string& from, const std::string& to,
+                         const std::string& via, const std::string& type, std::int32_t nr,
+                         std::int32_t ns, bool pf, std::int32_t pid, const std::string& info) {
+    decoded.push_back(Concat(port, " ", from, ">", to, " via ", via, " ", type, " ", nr, " ", ns,
+                             " ", pf ? "P" : "-", " ", pid, " ", info));
+  };
+  // An I frame with N(R) 5, N(S) 2 and the poll bit, PID CF, through one digipeater.
+  const std::string frame =
+      BuildKissFrame("N0CALL", "W1AW-3", {{"K1ABC", true}}, 0xB4, 0xCF, "payload");
+  read.clear();
+  engine.Send('K', 1, "", "", frame);
+  ASSERT_TRUE(WaitFor([&] { return !decoded.empty(); }));
+  EXPECT_EQ(raw, std::vector<std::string>{Concat("2 ", frame.size())});
+  ASSERT_EQ(decoded.size(), 1u);
+  EXPECT_EQ(decoded[0].substr(0, 18), "2 W1AW-3>N0CALL vi") << decoded[0];
+  EXPECT_NE(decoded[0].find("K1ABC"), std::string::npos) << decoded[0];
+  EXPECT_NE(decoded[0].find(" I 5 2 P 207 payload"), std::string::npos) << decoded[0];
+  EXPECT_EQ(read, std::vector<std::string>{Concat("2 0 K > ", frame.size())});
+
+  // An empty registration reply says nothing.
+  bool registered = false;
+  api->OnRegister = [&](const std::string&, bool) { registered = true; };
+  engine.Send('X', 0, "N0CALL", "", "");
+  ASSERT_TRUE(WaitFor([&] { return read.size() == 2; }));
+  EXPECT_FALSE(registered);
+
+  std::string unproto;
+  api->OnUnproto = [&](std::int32_t port, const std::string& from, const std::string& to,
+                       std::int32_t pid, const std::string& data) {
+    unproto = Concat(port, " ", from, ">", to, " ", pid, " ", data);
+  };
+  api->OnUnProtoExt(api->L2(), 2, "W1AW", "CQ", 0xF0, "text");
+  EXPECT_EQ(unproto, "2 W1AW>CQ 240 text");
+}
+
+TEST_F(Facade, ReadIsForwardedOnlyWhenAssignedAtActivation) {
+  Activate({"Port1 a", "LoopBack port"});
+  EXPECT_TRUE(api->LoopBack());
+  EXPECT_EQ(api->LoopBackPort(), 2);
+  bool read = false;
+  api->OnRead = [&](std::int32_t, std::int32_t, const std::string&, const std::string&,
+                    const std::string&, const std::string&) { read = true; };
+  std::string got;
+  api->OnData = [&](std::int32_t, const std::string&, const std::string&, std::int32_t,
+                    const std::string& data) { got = data; };
+  engine.Send('D', 0, "W1AW", "N0CALL", "hello", 0xF0);
+  ASSERT_TRUE(WaitFor([&] { return !got.empty(); }));
+  EXPECT_FALSE(read);
+}
+
 TEST_F(Facade, ReopensAfterErrorsWithPausesThenGivesUp) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   engine.StopListening();
@@ -433,6 +662,20 @@ TEST_F(Facade, ErrorWhileUpReopensAfterAPauseAndTheAnswerRestoresRetry) {
   EXPECT_EQ(api->Retry, 8) << "errors are counted while the engine does not answer";
 }
 
+TEST_F(Facade, RequestsReportFailureWhileTheConnectionIsDown) {
+  Activate();
+  engine.ResetClient();
+  ASSERT_TRUE(WaitFor([&] { return Logged("{AGW} <OnAGWError>"); }));
+  ASSERT_TRUE(api->Active()) << "an error is not a down report";
+  // The checks pass, but nothing can be written: the requests must not report success.
+  EXPECT_FALSE(api->SendData(1, 240, "N0CALL", "N0CALL-2", "lost"));
+  EXPECT_FALSE(api->SendUnproto(1, 240, "N0CALL", "CQ", "", "lost"));
+  EXPECT_FALSE(api->SendRaw(1, std::string("\0raw", 4)));
+  EXPECT_FALSE(api->Connect(1, "N0CALL", "N0CALL-2", "", 240));
+  EXPECT_FALSE(api->Disconnect(1, "N0CALL", "N0CALL-2"));
+  EXPECT_FALSE(api->AGWWrite(1, 240, "M", "N0CALL", "CQ", "lost"));
+}
+
 TEST_F(Facade, DeactivatingAfterTheConnectionFailedEndsActive) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   Activate();
@@ -453,34 +696,106 @@ TEST_F(Facade, DeactivatingAfterTheConnectionFailedEndsActive) {
 }
 
 TEST_F(Facade, HandlerMayFreeTheComponent) {
-  for (int which = 0; which < 4; ++which) {
+  // Each row assigns the handler that frees the station (through drop) and, when the event is
+  // not reached by activation alone, what to do once the engine has answered.
+  using Arm = std::function<void(TAGWAPI&, const std::function<void()>& drop)>;
+  const auto any = [](const std::function<void()>& drop) { return [drop](auto&&...) { drop(); }; };
+  const std::string frame = BuildKissFrame("APRS", "W1AW", {{"DIGI1", false}}, 0x03, 0xF0, "x");
+  const struct {
+    const char* what;
+    Arm arm;
+    std::function<void(TAGWAPI&)> then;
+  } rows[] = {
+      {"OnReady", [&](TAGWAPI& s, auto& drop) { s.OnReady = any(drop); }, nullptr},
+      {"OnPort", [&](TAGWAPI& s, auto& drop) { s.OnPort = any(drop); }, nullptr},
+      {"OnBeacon", [&](TAGWAPI& s, auto& drop) { s.OnBeacon = any(drop); }, nullptr},
+      {"OnConnect",
+       [&](TAGWAPI& s, auto& drop) {
+         s.SetAX25(true);
+         s.OnConnect = any(drop);
+       },
+       [](TAGWAPI& s) { s.OnConnectExt(s.L2(), 1, "W1AW", "NOBODY-0", ""); }},
+      {"OnDisconnect",
+       [&](TAGWAPI& s, auto& drop) {
+         s.SetAX25(true);
+         s.OnDisconnect = any(drop);
+       },
+       [](TAGWAPI& s) { s.OnDisconnectExt(s.L2(), 1, "W1AW", "NOBODY-0", ""); }},
+      {"OnData",
+       [&](TAGWAPI& s, auto& drop) {
+         s.SetAX25(true);
+         s.OnData = any(drop);
+       },
+       [](TAGWAPI& s) { s.OnDataExt(s.L2(), 1, "W1AW", "NOBODY-0", 240, "x"); }},
+      {"OnMonitor",
+       [&](TAGWAPI& s, auto& drop) {
+         s.OnMonitor = any(drop);
+         s.OnMonitorData = any(drop);
+       },
+       [](TAGWAPI& s) { s.OnMonitorExt(s.L2(), 1, "W1AW", "ID", 240, " 1:Fm W1AW To ID <UI>"); }},
+      {"OnRaw",
+       [&](TAGWAPI& s, auto& drop) {
+         s.OnRaw = any(drop);
+         s.OnRawDecode = any(drop);
+       },
+       [&](TAGWAPI& s) { s.OnKissExt(s.L2(), 1, frame); }},
+      {"OnDigi",
+       [&](TAGWAPI& s, auto& drop) {
+         s.Digi = true;
+         s.OnDigi = any(drop);
+       },
+       [&](TAGWAPI& s) {
+         s.L2Digi()->SetActive(true);
+         s.DigiPost(1, "W1AW", "APRS", frame);
+       }},
+      {"OnAX25Connect",
+       [&](TAGWAPI& s, auto& drop) {
+         s.SetAX25(true);
+         s.OnAX25Connect = any(drop);
+       },
+       [](TAGWAPI& s) { s.OnConnectExt(s.L2(), 1, "W1AW", "NOBODY-0", ""); }},
+      {"OnAX25Receive",
+       [&](TAGWAPI& s, auto& drop) {
+         s.SetAX25(true);
+         s.OnAX25Receive = any(drop);
+       },
+       [](TAGWAPI& s) {
+         s.OnConnectExt(s.L2(), 1, "W1AW", "NOBODY-0", "");
+         s.OnDataExt(s.L2(), 1, "W1AW", "NOBODY-0", 240, "x");
+       }},
+      {"OnAX25Disconnect",
+       [&](TAGWAPI& s, auto& drop) {
+         s.SetAX25(true);
+         s.OnAX25Disconnect = any(drop);
+       },
+       [](TAGWAPI& s) {
+         s.AX25Connect(1, "NOBODY-0", "W1AW", "");
+         s.OnConnectExt(s.L2(), 1, "W1AW", "NOBODY-0", "");
+         s.OnDisconnectExt(s.L2(), 1, "W1AW", "NOBODY-0", "");
+       }},
+  };
+  for (const auto& r : rows) {
     ScriptedEngine e(loop);
     auto station = std::make_unique<TAGWAPI>();
     station->Address = "127.0.0.1";
     station->Port = e.Port();
     station->Beacon = true;
     bool fired = false;
-    const auto drop = [&] {
+    const std::function<void()> drop = [&] {
       fired = true;
       station.reset();
     };
-    if (which == 0) station->OnReady = [&](bool) { drop(); };
-    if (which == 1) station->OnPort = [&] { drop(); };
-    if (which == 2)
-      station->OnBeacon = [&](std::int32_t, const std::string&, const std::string&,
-                              const std::string&, const std::string&) { drop(); };
-    if (which == 3) {
-      station->SetAX25(true);
-      station->OnReady = [&](bool) {
-        station->AX25Connect(1, "NOBODY-0", "W1AW", "");
-        station->OnConnectExt(station->L2(), 1, "W1AW", "NOBODY-0", "");
-        station->OnDisconnectExt(station->L2(), 1, "W1AW", "NOBODY-0", "");
+    r.arm(*station, drop);
+    if (r.then) {
+      // The engine has answered and reported its ports.
+      station->OnPort = [&, then = r.then] {
+        if (station) then(*station);
       };
-      station->OnAX25Disconnect = [&](std::int32_t) { drop(); };
     }
     e.AnswerLikeEngine({"Port1 a", "Port2 b"});
     station->SetActive(true);
-    ASSERT_TRUE(WaitFor([&] { return fired; })) << which;
+    ASSERT_TRUE(WaitFor([&] { return fired; })) << r.what;
+    EXPECT_EQ(station, nullptr) << r.what;
     loop.RunFor(20ms);
   }
 }

@@ -209,6 +209,27 @@ TEST_F(KissDecodeTest, EveryTruncationOfATwoDigiFrame) {
   }
 }
 
+TEST_F(KissDecodeTest, KissHeaderLeavesAFrameWithoutAnAddressFieldAlone) {
+  const std::string full = BuildKissFrame("B", "A", {{"C"}}, 0x03, 0xF0, "x");
+  const struct {
+    std::size_t length;
+    std::uint32_t position;
+    std::string from, via;
+  } cases[] = {
+      {15, 7, "keep", "keep"},  // up to 15 bytes: nothing changes
+      {16, 16, "A", ""},        // a digipeater announced but no room for it
+      {full.size(), 23, "A", "C"},
+  };
+  for (const auto& c : cases) {
+    std::uint32_t position = 7;
+    std::string from = "keep", to = "keep", via = "keep";
+    link.KissHeader(full.substr(0, c.length), position, from, to, via);
+    EXPECT_EQ(position, c.position) << c.length;
+    EXPECT_EQ(from, c.from) << c.length;
+    EXPECT_EQ(via, c.via) << c.length;
+  }
+}
+
 TEST_F(KissDecodeTest, KissCmdRsp) {
   const std::string frame = BuildKissFrame("B", "A", {}, 0x03, 0xF0, "x");
   const struct {

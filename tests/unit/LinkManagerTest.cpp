@@ -17,9 +17,9 @@ class LinkManager : public FacadeFixture {
                         : kind == 'd' ? "{AGW} <OnDisconnect>"
                                       : "{AGW} <OnData>";
     const std::size_t before = CountLines(entry);
-    const std::string text = kind == 'C'   ? "*** CONNECTED With Station " + from + "\r"
-                             : kind == 'd' ? "*** DISCONNECTED From Station " + from + "\r"
-                                           : data;
+    const std::string text = !data.empty() ? data
+                             : kind == 'C' ? "*** CONNECTED With Station " + from + "\r"
+                                           : "*** DISCONNECTED From Station " + from + "\r";
     engine.Send(kind, static_cast<std::uint8_t>(port - 1), from, to, text, kind == 'D' ? 240 : 0);
     ASSERT_TRUE(WaitFor([&] { return CountLines(entry) > before; })) << kind << " " << from;
   }
@@ -75,6 +75,7 @@ TEST_F(LinkManager, ChannelLifecycle) {
   Report('C', 2, "W1AW", "N0CALL");
   EXPECT_EQ(Status(1), 4);
   Report('C', 2, "W1AW", "N0CALL");  // already connected: no event
+  EXPECT_TRUE(Logged("{AGW} <AX25Conn> Link status is not trying to connect"));
   EXPECT_TRUE(api->AX25Send(1, "hello"));
   Expect('D', 1);
   const EngineFrame sent = engine.ReceivedOfKind('D')[0];
@@ -89,6 +90,8 @@ TEST_F(LinkManager, ChannelLifecycle) {
   Report('D', 1, "K9XYZ", "N0CALL", "hi there");
   Report('D', 1, "NOBODY", "N0CALL", "dropped");
   Report('D', 1, "K1ABC", "N0CALL", "not yet connected");
+  EXPECT_TRUE(Logged("{AGW} <AX25Get> Channel not found"));
+  EXPECT_TRUE(Logged("{AGW} <AX25Get> Link status is not connected"));
 
   EXPECT_TRUE(api->AX25Disconnect(1));
   Expect('d', 1);
@@ -113,6 +116,10 @@ TEST_F(LinkManager, ChannelLifecycle) {
   EXPECT_EQ(mine, "kept") << "closed: outputs untouched";
   api->SetAX25(true);
   EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 5) << "identifiers are never reused";
+  // A connect attempt that the engine gives up on ends like any disconnect.
+  Report('d', 1, "W1AW", "N0CALL", "*** DISCONNECTED RETRYOUT With W1AW\r");
+  EXPECT_EQ(events.back(), "disconnect 5");
+  EXPECT_EQ(api->LinkHead(), nullptr);
 }
 
 TEST_F(LinkManager, IdentifiersSurviveClosingAndConnectWhileInactiveWaits) {
@@ -127,6 +134,31 @@ TEST_F(LinkManager, IdentifiersSurviveClosingAndConnectWhileInactiveWaits) {
   EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 3);
 }
 
+TEST_F(LinkManager, DeactivatingClosesTheTableWhileTheEngineStillHears) {
+  Activate();
+  Watch();
+  api->SetAX25(true);
+  ASSERT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 1);
+  Report('C', 1, "W1AW", "N0CALL");
+  ASSERT_EQ(api->AX25Connect(1, "N0CALL", "K1ABC", ""), 2);
+  Expect('C', 2);
+  api->SetActive(false);
+  EXPECT_FALSE(api->AX25());
+  EXPECT_EQ(api->LinkHead(), nullptr);
+  EXPECT_FALSE(api->Active());
+  EXPECT_EQ(CountLines("{AGW} <Disconnect> L2 Object not Active"), 0u);
+  // Both requests went out before the link closed.
+  ASSERT_TRUE(WaitFor([&] { return engine.ReceivedOfKind('d').size() == 2; }));
+  EXPECT_EQ(engine.ReceivedOfKind('d')[1].To, "K1ABC");
+  EXPECT_EQ(events, std::vector<std::string>{"connect 1"}) << "no disconnect events";
+  // After a reactivation the application opens the table again; identifiers go on.
+  api->SetActive(true);
+  ASSERT_TRUE(WaitFor([&] { return api->Active(); }));
+  EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 0) << "closed";
+  api->SetAX25(true);
+  EXPECT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 3);
+}
+
 TEST_F(LinkManager, DlteHeadMiddleAndOnly) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   api->SetAX25(true);
@@ -135,6 +167,8 @@ TEST_F(LinkManager, DlteHeadMiddleAndOnly) {
   LinkCB* c = api->Isrt(1, "N0CALL", "C");
   ASSERT_TRUE(a && b && c);
   EXPECT_EQ(api->Isrt(1, "N0CALL", "B"), nullptr);
+  EXPECT_EQ(api->Isrt(9, "B", "N0CALL"), nullptr) << "crosswise, on any port";
+  EXPECT_EQ(CountLines("{AGW} <Isrt> ChannelId already established"), 2u);
   EXPECT_EQ(api->Dlte(b), c) << "middle: neighbours linked";
   EXPECT_EQ(api->LinkHead(), a);
   EXPECT_EQ(a->Next.get(), c);
@@ -147,6 +181,14 @@ TEST_F(LinkManager, DlteHeadMiddleAndOnly) {
   EXPECT_TRUE(Logged("{AGW} <Dlte> Single Element"));
   EXPECT_EQ(api->Dlte(c), nullptr);
   EXPECT_TRUE(Logged("{AGW} <Dlte> No element removed"));
+
+  api->SetAX25(false);
+  lines.clear();
+  EXPECT_EQ(api->Isrt(1, "N0CALL", "D"), nullptr);
+  LinkCB stray;
+  EXPECT_EQ(api->Dlte(&stray), nullptr);
+  EXPECT_TRUE(Logged("{AGW} <Isrt> AX.25 Link Manager not ready"));
+  EXPECT_TRUE(Logged("{AGW} <Dlte> AX.25 Link Manager not ready"));
 }
 
 }  // namespace

@@ -63,6 +63,17 @@ TEST_F(PortTable, PortListFillsTheTableAndQueriesEachPort) {
   }
 }
 
+TEST_F(PortTable, PortListLogsEachPortAndTheLoopBackAsDetail) {
+  for (const std::int32_t level : {4, 5}) {
+    log.Clear();
+    log.Attach(link, level);
+    link.ParsePort("2;Port1 radio;Port2 LoopBack;");
+    EXPECT_EQ(log.Has("{L2} <ParsePort> Port(1) Port1 radio"), level == 5);
+    EXPECT_EQ(log.Has("{L2} <ParsePort> Port(2) Port2 LoopBack"), level == 5);
+    EXPECT_EQ(log.Has("{L2} <ParsePort> Port 2 detected as a LoopBack"), level == 5);
+  }
+}
+
 TEST_F(PortTable, NonNumericCountChangesNothing) {
   Connect();
   link.Heard = true;
@@ -194,6 +205,7 @@ TEST_F(PortTable, HeardLinesAndTheirListing) {
   EXPECT_FALSE(link.HaveHeard(2, "AB1CD"));
   EXPECT_FALSE(link.HaveHeard(0, "AB1CD"));
   EXPECT_FALSE(link.HaveHeard(3, "AB1CD"));
+  EXPECT_FALSE(link.HaveHeard(1, "")) << "an empty slot is no station";
   for (int i = 3; i <= 21; ++i) link.ParseHeard(1, "CALL" + std::to_string(i) + " x");
   EXPECT_TRUE(link.HaveHeard(1, "CALL20"));
   EXPECT_FALSE(link.HaveHeard(1, "CALL21")) << "the 21st line is dropped";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "LinkFixture.h"
 #include "ravelin/AGWL2.h"
@@ -61,6 +62,9 @@ TEST_F(Requests, EachRequestWritesItsFrame) {
       {"BroadCast",
        [](TL2& l) { return l.BroadCast(1, 0xF0, "ID", "unused", "beacon"); },
        {0, 'M', 0xF0, "N0CALL", "ID", "beacon"}},
+      {"ConnectExt",
+       [](TL2& l) { return l.ConnectExt(2, 0xF0, "OTHER", "AB1CD", ""); },
+       {1, 'C', 0, "OTHER", "AB1CD", ""}},
       {"Disconnect",
        [](TL2& l) { return l.Disconnect(1, "AB1CD"); },
        {0, 'd', 0, "N0CALL", "AB1CD", ""}},
@@ -80,6 +84,30 @@ TEST_F(Requests, EachRequestWritesItsFrame) {
   ExpectFrames(std::size(cases));
   for (std::size_t i = 0; i < std::size(cases) && i < engine.Received().size(); ++i)
     ExpectFrame(engine.Received()[i], cases[i].frame, cases[i].what);
+}
+
+TEST_F(Requests, LogLinesAndTheirLevels) {
+  const struct {
+    std::function<void(TL2&)> call;
+    std::string line;
+    std::int32_t level;
+  } cases[] = {
+      {[](TL2& l) { l.SendData(2, 0xF0, "AB1CD", "x"); },
+       "{L2} SendData Received Port(2) Pid(240) To(AB1CD)", 4},
+      {[](TL2& l) { l.SendUNPROTO(&l, 1, 0xCF, "N0CALL", "CQ", "", "x"); },
+       "{L2} SendUNPROTO Received Port(1) Pid(207) To(CQ)", 4},
+      {[](TL2& l) { l.SendKiss(3, "k"); }, "{L2} <SendKiss> Sending Frame Port(3)", 4},
+      {[](TL2& l) { l.SetMonitor("iu"); }, "{L2} Set Monitor <iu> CallSign(N0CALL)", 1},
+  };
+  Configure(link);
+  for (const auto& c : cases) {
+    for (const std::int32_t trace : {c.level - 1, c.level}) {
+      log.Clear();
+      log.Attach(link, trace);
+      c.call(link);
+      EXPECT_EQ(log.Has(c.line), trace == c.level) << c.line << " at level " << trace;
+    }
+  }
 }
 
 TEST_F(Requests, ConnectChoosesItsKindAndCleansTheVia) {
@@ -166,8 +194,50 @@ TEST_F(Requests, SetRegisterAsksOnlyWhenConnectedAndChanged) {
   EXPECT_EQ(engine.Kinds(), "X");
   EXPECT_EQ(engine.Received().at(0).From, "N0CALL");
   link.SetRegister(false);
-  ASSERT_TRUE(WaitFor([&] { return !link.Register(); }));
+  ExpectFrames(2);
   EXPECT_EQ(engine.Kinds(), "Xx");
+  EXPECT_FALSE(link.Register());
+}
+
+// Engines differ in their answer to x: Dire Wolf sends none. Unregistering must not wait for
+// it, or Register stays true and the next SetRegister(true) is ignored.
+TEST_F(Requests, UnregisterEndsTheRegistrationWithOrWithoutAReply) {
+  const struct {
+    const char* engine;
+    std::optional<std::string> reply;  // to x
+    bool registered;                   // once the reply, if any, has arrived
+  } cases[] = {
+      {"no reply (Dire Wolf)", std::nullopt, false},
+      {"unregistered", "\x01", false},
+      {"refused", std::string(1, '\0'), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.engine);
+    TL2 l;
+    engine.OnFrame = [&](ScriptedEngine& e, const EngineFrame& f) {
+      if (f.Kind == 'X') e.Send('X', 0, f.From, "", "\x01");
+      if (f.Kind == 'x' && c.reply) e.Send('x', 0, f.From, "", *c.reply);
+    };
+    Configure(l);
+    l.SetActive(true);
+    ASSERT_TRUE(WaitFor([&] { return l.Active(); }));
+    l.SetRegister(true);
+    ASSERT_TRUE(WaitFor([&] { return l.Register(); }));
+    l.SetRegister(false);
+    EXPECT_FALSE(l.Register()) << "the written x ends the registration";
+    loop.RunFor(50ms);
+    EXPECT_EQ(l.Register(), c.registered) << "a reply has the last word";
+    if (!c.registered) {
+      engine.ClearReceived();
+      l.SetRegister(true);
+      ExpectFrames(1);
+      EXPECT_EQ(engine.Kinds(), "X") << "registering again is not ignored";
+      EXPECT_TRUE(WaitFor([&] { return l.Register(); }));
+    }
+    l.SetActive(false);
+    ASSERT_TRUE(WaitFor([&] { return !engine.Connected(); }));
+    engine.ClearReceived();
+  }
 }
 
 TEST_F(Requests, MonitorMaskTakesOnlyOffOnSwitches) {

@@ -8,6 +8,9 @@
 //   closed before the handler runs. The handler may set ErrorCode to 0 to say it dealt with the
 //   error; an error left unabsorbed is reported on standard error.
 // Any handler may close, reopen or destroy the socket.
+//
+// SendText hands the bytes to the kernel as far as it takes them at once, so that a Close() right
+// after it still sends them; the rest is written in order as the connection drains.
 #pragma once
 
 #include <cstdint>

@@ -23,6 +23,13 @@ class IdleEngine : public RealEngineFixture {
 };
 
 TEST_F(IdleEngine, ConnectSequenceIsAnswered) {
+  std::string parameters;  // the data of the engine's g reply
+  link.OnRead = [&, record = link.OnRead](TObject* sender, std::uint32_t port, std::uint8_t pid,
+                                          char kind, const std::string& from, const std::string& to,
+                                          const std::string& data) {
+    if (kind == 'g') parameters = data;
+    record(sender, port, pid, kind, from, to, data);
+  };
   ASSERT_NO_FATAL_FAILURE(Open(link, engines[0], kCall));
   ASSERT_TRUE(WaitFor([&] { return station.Has("Port"); })) << station.Trail();
   EXPECT_TRUE(link.Active());
@@ -39,6 +46,20 @@ TEST_F(IdleEngine, ConnectSequenceIsAnswered) {
       << station.Trail();
   EXPECT_THAT(station.events, Contains("PortFrames(1,0)"));
   EXPECT_EQ(link.PortRecord(1).PortOn, 1);
+
+  // The parameter listing shows what the engine answered, byte for byte.
+  ASSERT_GE(parameters.size(), 11u);
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(parameters[i]); };
+  const auto line = [](const char* label, long value) {
+    std::string digits = std::to_string(value);
+    return label + std::string(digits.size() < 6 ? 6 - digits.size() : 0, '0') + digits + ")\r";
+  };
+  std::string expected = "Parameters for Port (001) Port1 first soundcard mono\r";
+  const char* labels[] = {"OnAirBaud    (", "Traffic Level(", "TxDelay      (", "TxTail       (",
+                          "Persist      (", "SlotTime     (", "MaxFrame     (", "AX25Channel  ("};
+  for (std::size_t i = 0; i < 8; ++i) expected += line(labels[i], byte(i));
+  expected += line("HowManyBytes (", byte(8) + 256L * byte(9) + 65536L * byte(10));
+  EXPECT_EQ(link.ListParm(1), expected);
 }
 
 TEST_F(IdleEngine, RegistrationIsAnswered) {
@@ -48,6 +69,15 @@ TEST_F(IdleEngine, RegistrationIsAnswered) {
   ASSERT_TRUE(WaitFor([&] { return station.Has("Register"); })) << station.Trail();
   EXPECT_THAT(station.Named("Register"), Contains("Register(N0CALL-3,\\x01)"));
   EXPECT_TRUE(link.Register());
+
+  // The engine does not answer x; the link does not wait for it, so registering again works.
+  link.SetRegister(false);
+  EXPECT_FALSE(link.Register());
+  link.SetRegister(true);
+  ASSERT_TRUE(WaitFor([&] { return station.Named("Register").size() == 2; })) << station.Trail();
+  EXPECT_EQ(station.Named("Register")[1], "Register(N0CALL-3,\\x01)");
+  EXPECT_TRUE(link.Register());
+  EXPECT_FALSE(station.Has("UnRegister")) << station.Trail();
 }
 
 struct UnprotoCase {
@@ -68,8 +98,8 @@ TEST_P(IdleEngineUnproto, OwnFrameIsEchoedWhileMonitoring) {
   ASSERT_TRUE(WaitFor([&] { return station.Has("UIFrame"); })) << station.Trail();
   EXPECT_THAT(station.Named("UIFrame"),
               Contains("UIFrame(1,N0CALL-3,CQ," + via + ",UI,F0,11,hello world\\r)"));
-  // The PID argument is the engine frame's, which Dire Wolf leaves 0 on monitor frames.
-  EXPECT_THAT(station.Named("Monitor"), Contains(StartsWith("Monitor(1,N0CALL-3,CQ,")));
+  // Dire Wolf leaves the engine frame's PID 0 on monitor frames; the monitor text names it.
+  EXPECT_THAT(station.Named("Monitor"), Contains(StartsWith("Monitor(1,N0CALL-3,CQ,240,")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, IdleEngineUnproto,

@@ -102,5 +102,71 @@ TEST_F(StationPair, UnprotoFrameIsHeardByTheOtherStation) {
   EXPECT_FALSE(b.Has("UIFrame")) << Trails();
 }
 
+// With raw frames on, B gets A's frame as it came over the air, and the link's own decoder takes
+// it apart into what A sent.
+TEST_F(StationPair, RawFrameDecodesToWhatWasSent) {
+  a.link.KISS = true;
+  b.link.KISS = true;
+  std::vector<std::string> rawA, rawB;
+  a.link.OnKissBefore = [&](TObject*, std::uint32_t, const std::string& data) {
+    rawA.push_back(data);
+  };
+  b.link.OnKissBefore = [&](TObject*, std::uint32_t, const std::string& data) {
+    rawB.push_back(data);
+  };
+  ASSERT_NO_FATAL_FAILURE(OpenBoth());
+  // The first raw frame one station heard from the other that holds text, or empty.
+  const auto heard = [](const std::vector<std::string>& frames, const std::string& text) {
+    for (const std::string& f : frames)
+      if (f.find(text) != std::string::npos) return f;
+    return std::string();
+  };
+
+  ASSERT_TRUE(a.link.SendUNPROTO(&a.link, 1, 0xF0, callA, "CQ", "WIDE1-1,WIDE2-2", "hello raw"));
+  ASSERT_TRUE(WaitFor([&] { return !heard(rawB, "hello raw").empty(); }, kAir)) << Trails();
+  const std::string ui = heard(rawB, "hello raw");
+  std::string from, to, via, type, info;
+  char kind = 'x';
+  std::uint8_t nr = 9, ns = 9, pid = 0;
+  bool pf = true;
+  std::uint32_t length = 0;
+  b.link.KissDecode(ui, from, to, via, kind, nr, ns, type, pf, pid, length, info);
+  EXPECT_EQ(from, callA);
+  EXPECT_EQ(to, "CQ");
+  EXPECT_EQ(via, "WIDE1-1,WIDE2-2");
+  EXPECT_EQ(type, "UI");
+  EXPECT_EQ(pid, 0xF0);
+  EXPECT_EQ(info, "hello raw");
+  EXPECT_EQ(length, 9u);
+  EXPECT_EQ(kind, '\0');
+  EXPECT_FALSE(pf);
+  // Dire Wolf sends the UI frames of M and V requests with both command/response bits set, the
+  // form of AX.25 before version 2, which the rule reads as neither command nor response.
+  EXPECT_EQ(b.link.KissCmdRsp(ui), 0) << Visible(ui.substr(0, 16));
+
+  // Its connected-mode frames follow version 2: A's connect request is a command, B's
+  // acknowledgement a response.
+  const std::string toB = b.link.XCallSign(callB).substr(0, 6);
+  const std::string toA = a.link.XCallSign(callA).substr(0, 6);
+  b.link.SetRegister(true);
+  ASSERT_TRUE(WaitFor([&] { return b.link.Register(); })) << Trails();
+  ASSERT_TRUE(a.link.Connect(1, 0xF0, callB, ""));
+  ASSERT_TRUE(WaitFor([&] { return a.Has("Connect"); }, kAir)) << Trails();
+  const auto sentTo = [](const std::vector<std::string>& frames, const std::string& address) {
+    for (const std::string& f : frames)
+      if (f.compare(1, 6, address) == 0) return f;
+    return std::string();
+  };
+  const std::string request = sentTo(rawB, toB), answer = sentTo(rawA, toA);
+  ASSERT_FALSE(request.empty()) << Trails();
+  ASSERT_FALSE(answer.empty()) << Trails();
+  EXPECT_EQ(b.link.KissCmdRsp(request), 1) << Visible(request.substr(0, 16));
+  EXPECT_EQ(a.link.KissCmdRsp(answer), 2) << Visible(answer.substr(0, 16));
+
+  ASSERT_TRUE(a.link.Disconnect(1, callB));
+  ASSERT_TRUE(WaitFor([&] { return a.Has("Disconnect") && b.Has("Disconnect"); }, kAir))
+      << Trails();
+}
+
 }  // namespace
 }  // namespace ravelin::test
