@@ -115,7 +115,6 @@ const std::map<char, std::size_t> kWrittenPerCycle = {{'H', 1}, {'g', 1}, {'y', 
 using FacadeSoak = FacadeFixture;
 
 TEST_F(FacadeSoak, MillionMixedFramesAllAccountedForInFlatMemory) {
-  RAVELIN_SKIP_WITHOUT_LOGGING();
   const Cycle cycle = MakeCycle();
   std::size_t total = 1000000;
   if (const char* env = std::getenv("RAVELIN_SOAK_FRAMES")) total = std::strtoul(env, nullptr, 10);

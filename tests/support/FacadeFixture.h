@@ -10,6 +10,7 @@
 #include "ScriptedEngine.h"
 #include "TempLog.h"
 #include "ravelin/AGWAPI.h"
+#include "ravelin/AGWL2.h"
 
 namespace ravelin::test {
 
@@ -22,6 +23,13 @@ class FacadeFixture : public LoopFixture {
     api->Trace = 5;
     api->OnDebug = [this](const std::string& line) { lines.push_back(line); };
     api->SetDebug(true);
+    // Port reports are counted off the link's event, so waiting for them needs no trace.
+    TL2& link = *api->L2();
+    link.OnPortFrames = [this, forward = link.OnPortFrames](TObject* sender, std::uint32_t port,
+                                                            std::uint32_t frames) {
+      ++portReports;
+      if (forward) forward(sender, port, frames);
+    };
   }
 
   // Activates against an engine that answers like Dire Wolf and waits until every port has
@@ -30,8 +38,7 @@ class FacadeFixture : public LoopFixture {
     const std::size_t count = ports.size();
     engine.AnswerLikeEngine(std::move(ports));
     api->SetActive(true);
-    ASSERT_TRUE(
-        WaitFor([&] { return api->Active() && CountLogged("{AGW} <OnPort> Port(") >= count; }));
+    ASSERT_TRUE(WaitFor([&] { return api->Active() && portReports >= count; }));
   }
 
   // Trace lines carry the date and time first; these look at the text after them.
@@ -54,6 +61,7 @@ class FacadeFixture : public LoopFixture {
   ScriptedEngine engine;
   std::unique_ptr<TAGWAPI> api;
   std::vector<std::string> lines;
+  std::size_t portReports = 0;  // every port report the facade has been given
 };
 
 }  // namespace ravelin::test

@@ -168,6 +168,7 @@ TEST_F(Facade, SetterChecksWhileInactive) {
 }
 
 TEST_F(Facade, SetterChecksWhileActive) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   Activate();
   engine.ClearReceived();
   const struct {
@@ -283,7 +284,6 @@ TEST_F(Facade, ActivationEndToEnd) {
 }
 
 TEST_F(Facade, BeaconRoundPerPortAndLateEnable) {
-  RAVELIN_SKIP_WITHOUT_LOGGING();
   for (bool automatic : {true, false}) {
     ScriptedEngine e(loop);
     TAGWAPI station;
@@ -317,6 +317,7 @@ TEST_F(Facade, BeaconRoundPerPortAndLateEnable) {
 }
 
 TEST_F(Facade, BeaconPostAndDigiPostFollowTheirSwitches) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   Activate();
   loop.RunFor(20ms);
   engine.ClearReceived();
@@ -511,7 +512,6 @@ TEST_F(Facade, RequestsReachTheEngineWithTheirArguments) {
 }
 
 TEST_F(Facade, LinkEventsForwarded) {
-  RAVELIN_SKIP_WITHOUT_LOGGING();
   Activate();
   std::vector<std::string> seen;
   const auto note = [&](const char* what) {
@@ -663,6 +663,7 @@ TEST_F(Facade, ErrorWhileUpReopensAfterAPauseAndTheAnswerRestoresRetry) {
 }
 
 TEST_F(Facade, RequestsReportFailureWhileTheConnectionIsDown) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   Activate();
   engine.ResetClient();
   ASSERT_TRUE(WaitFor([&] { return Logged("{AGW} <OnAGWError>"); }));

@@ -135,6 +135,7 @@ TEST_F(LinkManager, IdentifiersSurviveClosingAndConnectWhileInactiveWaits) {
 }
 
 TEST_F(LinkManager, DeactivatingClosesTheTableWhileTheEngineStillHears) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   Activate();
   Watch();
   api->SetAX25(true);

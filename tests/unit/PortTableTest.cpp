@@ -64,6 +64,7 @@ TEST_F(PortTable, PortListFillsTheTableAndQueriesEachPort) {
 }
 
 TEST_F(PortTable, PortListLogsEachPortAndTheLoopBackAsDetail) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   for (const std::int32_t level : {4, 5}) {
     log.Clear();
     log.Attach(link, level);

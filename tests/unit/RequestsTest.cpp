@@ -87,6 +87,7 @@ TEST_F(Requests, EachRequestWritesItsFrame) {
 }
 
 TEST_F(Requests, LogLinesAndTheirLevels) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
   const struct {
     std::function<void(TL2&)> call;
     std::string line;
