@@ -115,6 +115,8 @@ class TL2Digi : public TDiagnostic {
   void PostFrame(TL2* Link, std::uint32_t dwPort, const std::string& szData);
   // The text of digipeater address k, blanks removed; false (logged) when the frame cannot hold it.
   bool HopText(TL2& Link, const std::string& szData, std::size_t k, std::string& Hop);
+  // Whether a repeated hop k (its SSID byte ssid) has another hop behind it; logs why not.
+  bool NextHopFollows(const std::string& szData, std::size_t k, std::uint8_t ssid);
   bool RewritePath(const RewriteTexts& texts, TL2* lpL2, bool fUIOnly, const std::string* szNew,
                    const std::string& szPush, const std::string& szAdd, std::string& szData);
   void Isrt(std::unique_ptr<TSmart> Entry);

@@ -204,20 +204,25 @@ bool TL2Digi::DigiPath(TObject* Sender, const std::string& szData, std::string& 
         return true;
       }
       szDigied = hop;
-      if (ssid & kEndMark) {
-        Log(5, "{L2DIGI} Last Call of the Frame, Complete the frame");
-        Log(4, "{L2DIGI} Completed the frame without a NEXT digi");
-        return false;
-      }
-      if (!HasDigi(szData, k + 1)) {
-        Log(4, "{L2DIGI} Frame Processed Completed without processing");
-        return false;
-      }
+      if (!NextHopFollows(szData, k, ssid)) return false;
     }
   } catch (...) {
     Log(1, "{L2DIGI} Exception on DigiPath Module");
     return false;
   }
+}
+
+bool TL2Digi::NextHopFollows(const std::string& szData, std::size_t k, std::uint8_t ssid) {
+  if (ssid & kEndMark) {
+    Log(5, "{L2DIGI} Last Call of the Frame, Complete the frame");
+    Log(4, "{L2DIGI} Completed the frame without a NEXT digi");
+    return false;
+  }
+  if (!HasDigi(szData, k + 1)) {
+    Log(4, "{L2DIGI} Frame Processed Completed without processing");
+    return false;
+  }
+  return true;
 }
 
 bool TL2Digi::MarkDigi(TObject* Sender, std::string& szData, const std::string& szCall) {
@@ -239,15 +244,7 @@ bool TL2Digi::MarkDigi(TObject* Sender, std::string& szData, const std::string& 
         return true;
       }
       Log(3, "{L2DIGI} DigiPath(", hop, ") Already Marked as DIGIED");
-      if (ssid & kEndMark) {
-        Log(5, "{L2DIGI} Last Call of the Frame, Complete the frame");
-        Log(4, "{L2DIGI} Completed the frame without a NEXT digi");
-        return false;
-      }
-      if (!HasDigi(szData, k + 1)) {
-        Log(4, "{L2DIGI} Frame Processed Completed without processing");
-        return false;
-      }
+      if (!NextHopFollows(szData, k, ssid)) return false;
     }
   } catch (...) {
     Log(1, "{L2DIGI} Exception on MarkDigi Module");
