@@ -50,9 +50,7 @@ struct FaultCase {
 // events, in order.
 struct Probe {
   explicit Probe(EventLoop& loop) : engine(loop) {
-    link.SetAddress("127.0.0.1");
-    link.SetPort(engine.Port());
-    link.SetCallSign("N0CALL");
+    PointAt(link, engine);
     link.OnData = [this](TObject*, std::uint32_t, const std::string&, const std::string&,
                          std::uint8_t, const std::string& data) {
       if (data.size() >= 2 && data[0] == '#') {

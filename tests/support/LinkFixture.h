@@ -8,15 +8,18 @@
 
 namespace ravelin::test {
 
+// Points a link at a scripted engine under our test callsign.
+inline void PointAt(TL2& link, const ScriptedEngine& engine) {
+  link.SetAddress("127.0.0.1");
+  link.SetPort(engine.Port());
+  link.SetCallSign("N0CALL");
+}
+
 class LinkFixture : public LoopFixture {
  protected:
   LinkFixture() : engine(loop) {}
 
-  void Configure(TL2& l) {
-    l.SetAddress("127.0.0.1");
-    l.SetPort(engine.Port());
-    l.SetCallSign("N0CALL");
-  }
+  void Configure(TL2& l) { PointAt(l, engine); }
 
   // Opens the link and waits until the engine has seen the frames written on connect.
   void Connect(std::size_t framesOnConnect = 2) {

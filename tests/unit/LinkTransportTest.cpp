@@ -42,9 +42,7 @@ TEST_F(LinkTransport, ConnectWritesPortListAndVersionThenRawAndMonitorAsAsked) {
   for (const auto& c : cases) {
     ScriptedEngine e(loop);
     TL2 l;
-    l.SetAddress("127.0.0.1");
-    l.SetPort(e.Port());
-    l.SetCallSign("N0CALL");
+    PointAt(l, e);
     l.KISS = c.kiss;
     // The mask setter only takes off/on changes; a fresh link is off.
     l.SetMonitor(c.mask);
