@@ -103,8 +103,9 @@ bool EventLoop::RunUntil(const std::function<bool()>& done, Millis timeout) {
   while (!done()) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
-    const auto left = std::chrono::duration_cast<Millis>(deadline - now);
-    FImpl->io.run_one_for(std::min(left, Millis(20)));
+    // Only a handler can change what done() reads, so the loop sleeps until one is ready.
+    const auto left = std::chrono::duration_cast<Millis>(deadline - now) + Millis(1);
+    FImpl->io.run_one_for(left);
     if (FImpl->io.stopped()) FImpl->io.restart();
   }
   return true;

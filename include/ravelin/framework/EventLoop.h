@@ -48,8 +48,10 @@ class EventLoop {
   // Runs until Stop() is called.
   void Run();
   void Stop();
-  // Runs handlers until done() holds or timeout (real time) passes; returns done().
-  // Tests use it as their watchdog: a missing reply fails the test instead of hanging it.
+  // Runs handlers until done() holds or timeout (real time) passes; returns done(). done() is
+  // checked after each handler, and the loop sleeps in between, so it must read only what
+  // handlers change. Tests use it as their watchdog: a missing reply fails the test instead of
+  // hanging it.
   bool RunUntil(const std::function<bool()>& done, Millis timeout);
   // Virtual mode only: moves the clock forward by delta, firing due timers in order and running
   // ready socket handlers between them.
