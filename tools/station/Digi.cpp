@@ -35,6 +35,7 @@ int RunDigi(Station& s) {
                    const std::string& hop, const std::string& frame) {
     RepeatIfMine(s, api.DigiCall(), s.Opts.Cache, port, from, to, hop, frame);
   };
+  s.ReconnectOnLoss();
   s.Start();
   s.Status("digipeating as " + my + (s.Opts.Cache ? " with the repeat cache" : "") +
            "; Ctrl-C ends");

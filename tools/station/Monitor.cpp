@@ -53,6 +53,7 @@ int RunMonitor(Station& s) {
     s.Api.SetMonitor(true);
     WatchMonitor(s, [&s](const FrameView& frame) { PrintFrame(s, frame); });
   }
+  s.ReconnectOnLoss();
   s.Start();
   s.Status("monitoring the engine at " + s.Engine + (s.Opts.Raw ? " (raw frames)" : "") +
            "; Ctrl-C ends");

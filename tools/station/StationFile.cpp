@@ -63,7 +63,7 @@ int RunStationFile(Station& s) {
     RepeatIfMine(s, api.DigiCall(), api.L2Digi()->Brutus(), port, from, to, hop, frame);
   };
   api.OnRegister = [&](const std::string& call, bool ok) {
-    print("register", " " + call + (ok ? " accepted" : " refused"));
+    print("register", " " + SafeText(call) + (ok ? " accepted" : " refused"));
   };
   api.OnAX25Connect = [&](std::int32_t id) {
     print("channel", " " + std::to_string(id) + " connected");
@@ -83,9 +83,11 @@ int RunStationFile(Station& s) {
   try {
     ReadComponentFile(file, api);
   } catch (const EFormError& e) {
-    throw Failure(kExitForm, file + ": " + e.what());
+    // A line's fault names the file in front; a file that cannot be read says so itself.
+    throw Failure(kExitForm, e.Line() == 0 ? std::string(e.what()) : file + ": " + e.what());
   }
   s.Engine = api.Address + ":" + std::to_string(api.Port);
+  s.ReconnectOnLoss();
   s.Start();
   s.Status("station " + api.CallSign() + " on the engine at " + s.Engine + "; Ctrl-C ends");
   s.RunToFinish();
