@@ -5,11 +5,14 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <csignal>
+
 #include <fstream>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "StationFixture.h"
 #include "TempDir.h"
 #include "TempLog.h"
@@ -267,6 +270,25 @@ TEST_F(ConverseTest, RetryOutAndRefusalEndWithTheirOwnStatus) {
     const Result r = Run({"connect", "N0CALL-2", "N0CALL-9"}, keyboard.Fd());
     EXPECT_EQ(r.Status, kExitSession);
     EXPECT_EQ(r.Err.substr(r.Err.find("ravelin:")), c.message);
+  }
+}
+
+// The terminal closing (SIGHUP) ends a session as cleanly as Ctrl-C and SIGTERM: the remote
+// station is told, and the exit status is 0.
+TEST_F(ConverseTest, HangUpAndTerminateSignalsDisconnectTheSession) {
+  for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
+    engine.ClearReceived();
+    Script(AcceptingRemote);
+    test::ChildProcess station({RAVELIN_TOOL, "connect", "N0CALL-2", "N0CALL-1", "--port",
+                                std::to_string(engine.Port())});
+    ASSERT_TRUE(station.WaitForOutput(loop, "connected to N0CALL-1", kWatchdog, true))
+        << station.Err();
+    station.Signal(signal);
+    ASSERT_TRUE(station.WaitForExit(loop, kWatchdog)) << station.Err();
+    EXPECT_EQ(station.Status(), kExitOk) << signal << ": " << station.Err();
+    EXPECT_EQ(engine.ReceivedOfKind('d').size(), 1u) << signal;
+    EXPECT_NE(station.Err().find("disconnected from N0CALL-1\n"), std::string::npos)
+        << station.Err();
   }
 }
 

@@ -28,21 +28,23 @@ constexpr CommandDef kCommands[] = {
      "digipeaters, frame type, N(R)/N(S), PID and the information, control bytes shown escaped.",
      "", 0, 0},
     {"connect",
-     "MYCALL REMOTE [--via CALL,CALL] [--radio-port N] [--linger SECONDS] [--eol cr|crlf|lf]\n"
-     "                       [--send FILE] [--capture FILE]",
+     "MYCALL REMOTE [--via CALL,CALL] [--radio-port N] [--linger SECONDS]\n"
+     "                       [--eol cr|crlf|lf] [--send FILE] [--capture FILE]",
      "a converse session with another station",
      "Opens a connected session from MYCALL to REMOTE and converses: each line read from standard\n"
      "input (after the lines of --send FILE) goes out as connected data with a CR line end, and\n"
      "what arrives is printed, each line marked \"REMOTE> \". Input is read only as fast as the\n"
      "engine takes it. On a terminal the line being typed stays below what arrives.\n"
      "At the start of a line \"~.\" disconnects, \"~?\" lists these commands and \"~~\" sends one\n"
-     "\"~\". End of input disconnects once the engine has delivered what was sent; Ctrl-C\n"
-     "disconnects at once, and while connecting gives up.\n"
+     "\"~\". End of input disconnects once the engine has delivered what was sent; Ctrl-C,\n"
+     "SIGTERM or SIGHUP disconnect at once, and while connecting give up.\n"
      "Exit status 0 only when the engine took every line read and confirmed the disconnect; 3 for\n"
      "a retry-out, a refusal, a connect given up or a session that ended with input not sent; 1\n"
      "when the engine stopped answering or did not confirm the disconnect.",
      "MYCALL REMOTE", 2, 2},
-    {"listen", "MYCALL [--echo] [--greeting TEXT] [--eol cr|crlf|lf] [--capture FILE] [--once]",
+    {"listen",
+     "MYCALL [--echo] [--greeting TEXT] [--eol cr|crlf|lf]\n"
+     "                      [--capture FILE] [--once]",
      "accept incoming sessions and converse",
      "Registers MYCALL with the engine and accepts incoming sessions, printing what arrives, each\n"
      "line marked by its sender (\"N0CALL-2> \"), and who hung up. Lines read from standard input\n"
@@ -207,9 +209,10 @@ std::string OptionLine(const OptionDef& o) {
 
 constexpr std::string_view kExitStatuses =
     "exit status: 0 done; 1 engine unreachable, silent or it closed the connection, or out of\n"
-    "memory; 2 bad command line (unknown option, bad value, invalid callsign, a log file that\n"
-    "cannot be written); 3 connection failed (retry-out, refused, given up) or a session ended\n"
-    "with input not sent; 4 bad form file (unreadable, too large, a directory, or invalid)\n";
+    "memory; 2 bad command line (unknown option, bad value, invalid callsign, a --log, --send\n"
+    "or --capture file that cannot be opened); 3 connection failed (retry-out, refused, given\n"
+    "up) or a session ended with input not sent; 4 bad form file (unreadable, too large, a\n"
+    "directory, or invalid)\n";
 
 }  // namespace
 
