@@ -662,6 +662,36 @@ TEST_F(Facade, ErrorWhileUpReopensAfterAPauseAndTheAnswerRestoresRetry) {
   EXPECT_EQ(api->Retry, 8) << "errors are counted while the engine does not answer";
 }
 
+// Active still reads True after a socket error, so writing True again is refused; the re-open
+// already under way goes ahead as if nothing had been written.
+TEST_F(Facade, RefusedActiveTrueLeavesThePendingReopen) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
+  Activate();
+  int errors = 0;
+  api->OnError = [&] { ++errors; };
+  const auto errorAndRefusedWrite = [&](std::size_t count) {
+    engine.ResetClient();
+    ASSERT_TRUE(WaitFor([&] { return CountLines("{AGW} <OnAGWError>") == count; }));
+    lines.clear();
+    api->SetActive(true);
+    EXPECT_TRUE(Logged("{AGW} <SetActive> Property not changed"));
+    EXPECT_TRUE(api->Active());
+  };
+  errorAndRefusedWrite(1);
+  loop.Advance(1s);
+  ASSERT_TRUE(WaitFor([&] { return engine.Connections() == 2 && Logged("{AGW} <OnVersion>"); }));
+
+  // Once more with an engine that no longer accepts: the re-opens run out and OnError tells.
+  errorAndRefusedWrite(1);
+  engine.StopListening();
+  for (int pause = 0; pause < 10 && errors == 0; ++pause) {
+    loop.Advance(8s);
+    loop.RunFor(20ms);
+  }
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(CountLines("{AGW} <OnAGWError>"), 7u) << "seven re-opens, each refused";
+}
+
 TEST_F(Facade, RequestsReportFailureWhileTheConnectionIsDown) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   Activate();
