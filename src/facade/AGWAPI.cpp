@@ -402,7 +402,7 @@ void TAGWAPI::SetActive(bool Value) {
       FL2->KISS = FKiss;
       FL2->SetMonitor(FMonitorMask);
       FL2->Heard = FPoll;
-      Retry = kRetries;
+      Retry = FRetryFull = FRetryLeft = kRetries;
       FReopens = 0;
       if (FL2Beacon) ConfigureBeacon();
       if (OnRead)

@@ -662,6 +662,48 @@ TEST_F(Facade, ErrorWhileUpReopensAfterAPauseAndTheAnswerRestoresRetry) {
   EXPECT_EQ(api->Retry, 8) << "errors are counted while the engine does not answer";
 }
 
+// The engine's answer gives back the errors used up since, up to what the activation set or the
+// application wrote last; an application's own value is never replaced.
+TEST_F(Facade, TheAnswerRestoresRetryButKeepsWhatTheApplicationWrote) {
+  int errors = 0;
+  api->OnError = [&] { ++errors; };
+  engine.AnswerLikeEngine();
+  const struct {
+    const char* what;
+    int written;  // after SetActive(true); -1 for none
+    int afterError, afterAnswer;
+  } rows[] = {
+      {"not written", -1, 7, 8},
+      {"3", 3, 2, 3},
+      {"0: the first error gives up", 0, 0, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    errors = 0;
+    std::size_t answers = 0;
+    api->OnReady = [&](bool up) { answers += up ? 1 : 0; };
+    const std::size_t connections = engine.Connections();
+    api->SetActive(true);
+    if (r.written >= 0) api->Retry = static_cast<std::uint8_t>(r.written);
+    ASSERT_TRUE(WaitFor([&] { return answers == 1; }));
+    EXPECT_EQ(int{api->Retry}, r.written >= 0 ? r.written : 8);
+    engine.ResetClient();
+    ASSERT_TRUE(WaitFor([&] { return !api->L2()->Active(); }));
+    loop.RunFor(20ms);
+    EXPECT_EQ(int{api->Retry}, r.afterError);
+    EXPECT_EQ(errors, r.afterError == 0 ? 1 : 0);
+    loop.Advance(1s);
+    if (r.afterError > 0) {
+      ASSERT_TRUE(WaitFor([&] { return answers == 2; }));
+      EXPECT_EQ(int{api->Retry}, r.afterAnswer);
+    } else {
+      loop.RunFor(20ms);
+      EXPECT_EQ(engine.Connections(), connections + 1) << "no re-open after giving up";
+    }
+    api->SetActive(false);
+  }
+}
+
 // Active still reads True after a socket error, so writing True again is refused; the re-open
 // already under way goes ahead as if nothing had been written.
 TEST_F(Facade, RefusedActiveTrueLeavesThePendingReopen) {
