@@ -212,6 +212,68 @@ TEST_F(Facade, SetterChecksWhileActive) {
   EXPECT_EQ(engine.Kinds(), "") << "no refused write reached the engine";
 }
 
+TEST_F(Facade, ChangedSettingsWhileActiveReachTheLink) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
+  Activate();
+  TempLog linkLog;
+  linkLog.Attach(*api->L2(), 1);
+  const struct {
+    const char* what;
+    std::function<void()> write;
+    const char* linkLine;
+    char sent;  // the frame the link writes for it
+  } rows[] = {
+      {"Monitor", [&] { api->SetMonitor(true); }, "{L2} Set Monitor <IUSC> CallSign(N0CALL)", 0},
+      {"MonitorMask", [&] { api->SetMonitorMask("N"); }, "{L2} Set Monitor <N> CallSign(N0CALL)",
+       'm'},
+      {"Register", [&] { api->SetRegister(true); }, "{L2} Set Register TRUE CallSign(N0CALL)", 'X'},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    linkLog.Clear();
+    engine.ClearReceived();
+    r.write();
+    EXPECT_TRUE(linkLog.Has(r.linkLine));
+    loop.RunFor(20ms);
+    EXPECT_EQ(engine.Kinds(), r.sent ? std::string(1, r.sent) : "");
+  }
+  EXPECT_EQ(api->L2()->Monitor(), "N");
+  ASSERT_TRUE(WaitFor([&] { return api->L2()->Register(); }));
+}
+
+// Each activation gives the owned objects the component's settings again, whatever was done to
+// them in between.
+TEST_F(Facade, ActivationPushesTheSettings) {
+  api->SetPoll(true);
+  api->SetDigiCall("N0CALL-7");
+  const struct {
+    const char* what;
+    std::function<void()> tamper;
+    std::function<bool()> pushed;
+  } rows[] = {
+      {"Heard from Poll", [&] { api->L2()->Heard = false; }, [&] { return api->L2()->Heard; }},
+      {"digipeater callsign", [&] { api->L2Digi()->CallSign = "OTHER"; },
+       [&] { return api->L2Digi()->CallSign == "N0CALL-7"; }},
+  };
+  for (const auto& r : rows) {
+    r.tamper();
+    api->SetActive(true);  // repeated while the engine has not answered: pushes again
+    EXPECT_TRUE(r.pushed()) << r.what;
+  }
+}
+
+// OnPort marks the report of the last port, once per round of reports.
+TEST_F(Facade, OnPortFiresForTheLastPortOnly) {
+  std::vector<std::size_t> firedAt;
+  api->OnPort = [&] { firedAt.push_back(portReports); };
+  Activate({"Port1 a", "Port2 b", "Port3 c"});
+  loop.RunFor(20ms);
+  EXPECT_EQ(firedAt, std::vector<std::size_t>{3});
+  api->SetPoll(true);  // asks for the port list again
+  ASSERT_TRUE(WaitFor([&] { return portReports == 6; }));
+  EXPECT_EQ(firedAt, (std::vector<std::size_t>{3, 6}));
+}
+
 TEST_F(Facade, TraceSwitchLevelsAndFreshFile) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   TempDir dir;
@@ -233,6 +295,17 @@ TEST_F(Facade, TraceSwitchLevelsAndFreshFile) {
   ASSERT_EQ(got.size(), 5u);  // SetAX25 twice, AX25Open, the two AX25Send lines
   EXPECT_NE(got[0].find("{AGW} <SetAX25> Prev(FALSE) Now(TRUE)"), std::string::npos);
   EXPECT_NE(ReadFile(file).find("{AGW} <AX25Open>"), std::string::npos);
+
+  // A dump goes to OnDebug and the file alike, undated, under the same gate.
+  got.clear();
+  quiet.DumpHex(4, "AB");
+  EXPECT_TRUE(got.empty());
+  std::string dump = " |41 42 ";
+  for (int i = 0; i < 14; ++i) dump += "-- ";
+  dump += "|AB" + std::string(14, ' ');
+  quiet.DumpHex(3, "AB");
+  EXPECT_EQ(got, std::vector<std::string>{dump});
+  EXPECT_NE(ReadFile(file).find("\n" + dump + "\n"), std::string::npos);
 }
 
 TEST_F(Facade, ActivationEndToEnd) {
@@ -368,9 +441,15 @@ TEST_F(Facade, BeaconPostAndDigiPostFollowTheirSwitches) {
 
 TEST_F(Facade, RequestsRefusedUntilTheEngineAnswers) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
+  bool read = false;
+  api->OnRead = [&](std::int32_t, std::int32_t, const std::string&, const std::string&,
+                    const std::string&, const std::string&) { read = true; };
   // The socket is up but the engine never answers the version request.
   api->SetActive(true);
   ASSERT_TRUE(WaitFor([&] { return engine.Received().size() >= 2; }));
+  engine.Send('D', 0, "W1AW", "N0CALL", "early", 0xF0);
+  ASSERT_TRUE(WaitFor([&] { return Logged("{AGW} <OnRead> L2 Object not Active"); }));
+  EXPECT_FALSE(read) << "frames reach OnRead only once the engine has answered";
   std::string name = "kept";
   std::int32_t n[10] = {};
   const struct {
