@@ -71,8 +71,6 @@ TEST_F(Digi, PostRaisesTheEventForTheFirstUnrepeatedHopOnly) {
       {"third of three", threeHops, "WIDE2-2", 2, "{L2DIGI} Frame already digied by Digi(B)"},
       {"all repeated", Frame({{"A", true}, {"B", true}}), "", 0,
        "{L2DIGI} Last Call of the Frame, abandon"},
-      {"path cut short", Frame({{"A", true}, {"B", true}, {"C"}}).substr(0, 30), "", 0,
-       "{L2DIGI} Frame Processed Completed without processing"},
   };
   Record();
   for (const Case& c : cases) {
@@ -95,6 +93,61 @@ TEST_F(Digi, PostRaisesTheEventForTheFirstUnrepeatedHopOnly) {
     EXPECT_EQ(e.hop, c.hop);
     EXPECT_EQ(e.data, Marked(c.frame, c.marked));
   }
+}
+
+// Only AX.25 is repeated: at most eight digipeaters, an address field that ends, a control byte,
+// and no more than the 330 bytes of the longest frame (N1 = 256 information bytes).
+TEST_F(Digi, PostOffersOnlyFramesThatAreAX25) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
+  std::vector<Hop> eight, nine, thousand;
+  for (int i = 1; i <= 8; ++i) eight.push_back({"WIDE" + std::to_string(i) + "-1", i < 8});
+  nine = eight;
+  nine.push_back({"WIDE9-1"});
+  for (int i = 0; i < 1000; ++i) thousand.push_back({"D" + std::to_string(i)});
+  const auto longest = [&](std::size_t info) {
+    return BuildKissFrame("APRS", "N0CALL-9", eight, 0x03, 0xF0, std::string(info, 'i'));
+  };
+  KissFrameFields unended;
+  unended.Dest = "APRS";
+  unended.Source = "N0CALL-9";
+  unended.Digis = {{"WIDE1-1"}};
+  unended.EndMark = false;
+  unended.Info = "payload";
+  const struct Case {
+    const char* what;
+    std::string frame;
+    const char* why;  // null: offered
+  } cases[] = {
+      {"eight hops, 330 bytes", longest(257), nullptr},
+      {"331 bytes", longest(258), "longer than 330 bytes"},
+      {"a thousand hops", Frame(thousand), "longer than 330 bytes"},
+      {"nine hops", Frame(nine), "more than 8 digipeaters"},
+      {"no end of the address field", BuildKissFrame(unended), "address field without an end"},
+      {"path cut short", Frame({{"A", true}, {"B", true}, {"C"}}).substr(0, 30),
+       "address field without an end"},
+      {"no control byte", Frame({{"A", true}, {"B"}}).substr(0, 29), "no control byte"},
+  };
+  Record();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    events.clear();
+    trace.Clear();
+    digi.Post(&link, 3, c.frame);
+    EXPECT_EQ(events.size(), c.why == nullptr ? 1u : 0u);
+    if (c.why != nullptr) {
+      EXPECT_TRUE(trace.Has(std::string("{L2DIGI} ERROR Frame not repeatable (") + c.why +
+                            ") Port(3) From(N0CALL-9) To(APRS) Size(" +
+                            std::to_string(c.frame.size()) + "), discarded"));
+    }
+  }
+  // Send puts nothing on the air that Post would not have offered.
+  Connect();
+  engine.ClearReceived();
+  digi.Send(&digi, &link, 3, "N0CALL-9", "APRS", "DIGI", longest(258));
+  digi.Send(&digi, &link, 3, "N0CALL-9", "APRS", "DIGI", Frame(nine));
+  digi.Send(&digi, &link, 3, "N0CALL-9", "APRS", "DIGI", longest(257));
+  ExpectFrames(1);
+  EXPECT_EQ(engine.Received()[0].Data, longest(257));
 }
 
 TEST_F(Digi, PostIgnoresFramesWithoutPathSilentlyAndEverythingWhileInactive) {
@@ -131,23 +184,23 @@ TEST_F(Digi, RepostsFromTheHandlerNestOncePerHopOnARealPath) {
   EXPECT_EQ(order, "<1<2<3<4<5<6<7<8>>>>>>>>");
 }
 
-TEST_F(Digi, AFrameOfThousandsOfHopsIsServedInOrderWithoutDeepNesting) {
-  std::vector<Hop> hops;
-  for (int i = 0; i < 1000; ++i) hops.push_back({"D" + std::to_string(i)});
-  const std::string frame = Frame(hops);
+// Each event posts the next frame (on the next port number): served in order, nested no deeper
+// than a real path would.
+TEST_F(Digi, AHandlerThatKeepsPostingIsServedInOrderWithoutDeepNesting) {
+  const std::string frame = Frame({{"WIDE1-1"}});
   digi.TRACE = 1;
-  int depth = 0, deepest = 0, next = 0;
-  bool inOrder = true;
+  int depth = 0, deepest = 0;
+  std::vector<std::uint32_t> ports;
   digi.OnDigi = [&](TObject*, TL2* l, std::uint32_t port, const std::string&, const std::string&,
-                    const std::string& hop, const std::string& data, std::uint32_t&) {
-    inOrder = inOrder && hop == "D" + std::to_string(next++);
+                    const std::string&, const std::string&, std::uint32_t&) {
+    ports.push_back(port);
     deepest = std::max(deepest, ++depth);
-    digi.Post(l, port, data);
+    if (port < 1000) digi.Post(l, port + 1, frame);
     --depth;
   };
   digi.Post(&link, 1, frame);
-  EXPECT_EQ(next, 1000);
-  EXPECT_TRUE(inOrder);
+  ASSERT_EQ(ports.size(), 1000u);
+  for (std::size_t i = 0; i < ports.size(); ++i) ASSERT_EQ(ports[i], i + 1) << "in order";
   EXPECT_LE(deepest, 16);
 }
 
@@ -480,9 +533,10 @@ TEST_F(Digi, EachOperationTracesItsStepsAtTheirLevels) {
         {2, "L2DIGI Frame processing complete for Digi(WIDE2-2)"}}},
       {"Send, active and not",
        [&] {
-         digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", "frame");
+         const std::string frame = Marked(Frame({{"DIGI"}}), 0);
+         digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", frame);
          digi.SetActive(false);
-         digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", "frame");
+         digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", frame);
          digi.SetActive(true);
        },
        {{4, "{L2DIGI} <Send> Frame Port(2) From(N0CALL-9) To(APRS) Digi(DIGI) L2(" +
@@ -490,7 +544,7 @@ TEST_F(Digi, EachOperationTracesItsStepsAtTheirLevels) {
         {5, dump},
         {2,
          "{L2DIGI} Digipeater object not active discarded Port(2) From(N0CALL-9) To(APRS) "
-         "Size(5)"},
+         "Size(31)"},
         {2, "{L2Digi} L2 Digi activated as DIGI"}}},
       {"DigiPath, all repeated",
        [&] {
