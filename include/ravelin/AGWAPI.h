@@ -16,7 +16,7 @@
 //
 //   api.AX25Window = 4;            // hold a channel while more than 4 frames are outstanding
 //   api.OnAX25Ready = [&](std::int32_t id) { /* go on sending on channel id */ };
-//   while (api.AX25Ready(id) && HaveMore()) api.AX25Send(id, NextChunk());
+//   while (HaveMore() && api.AX25Ready(id) && api.AX25Send(id, NextChunk())) DropChunk();
 //
 // AX25Send counts the frames it writes; once a channel's count passes AX25Window it is held:
 // AX25Ready is False, AX25Send refuses, and the component asks the engine for the count (Y) every
@@ -26,7 +26,10 @@
 // until the next connection, paced by the link's queue alone. A program reading its input for a
 // channel reads only while AX25Ready holds, and resumes on OnAX25Ready. AX25Outstanding gives the
 // count (the last report plus the frames sent since). With AX25Window 0 (the default) channels
-// are held only while the link's queue is full.
+// are held only while the link's queue is full. A refused AX25Send leaves the data with the
+// caller, to send again after OnAX25Ready. Before a disconnect, which drops what the engine still
+// holds, a sender waits until L2()->WriteQueued() is 0 and an answered ask
+// (L2()->AskConnectionFrames; the reply passes OnRead as kind "Y") leaves AX25Outstanding at 0.
 #pragma once
 
 #include <cstdint>
