@@ -50,9 +50,34 @@ class Digi : public LinkFixture {
   std::vector<DigiEvent> events;
 };
 
-TEST_F(Digi, PostRaisesTheEventForTheFirstUnrepeatedHopOnly) {
+// Eight hops of which the last is unrepeated, and info bytes of information.
+std::string EightHops(std::size_t info) {
+  std::vector<Hop> hops;
+  for (int i = 1; i <= 8; ++i) hops.push_back({"WIDE" + std::to_string(i) + "-1", i < 8});
+  return BuildKissFrame("APRS", "N0CALL-9", hops, 0x03, 0xF0, std::string(info, 'i'));
+}
+
+// Only AX.25 is offered for repeating: at most eight digipeaters, an address field that ends, a
+// control byte, and no more than the 330 bytes of the longest frame (N1 = 256 information bytes).
+TEST_F(Digi, PostRaisesTheEventForTheFirstUnrepeatedHopOfAX25FramesOnly) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   const std::string threeHops = Frame({{"A", true}, {"B", true}, {"WIDE2-2"}});
+  std::vector<Hop> nine, thousand;
+  for (int i = 1; i <= 9; ++i) nine.push_back({"WIDE" + std::to_string(i) + "-1"});
+  for (int i = 0; i < 1000; ++i) thousand.push_back({"D" + std::to_string(i)});
+  KissFrameFields unended;
+  unended.Dest = "APRS";
+  unended.Source = "N0CALL-9";
+  unended.Digis = {{"WIDE1-1"}};
+  unended.EndMark = false;
+  unended.Info = "payload";
+  const auto refused = [](const char* why, const std::string& frame) {
+    return std::string("{L2DIGI} ERROR Frame not repeatable (") + why +
+           ") Port(3) From(N0CALL-9) To(APRS) Size(" + std::to_string(frame.size()) +
+           "), discarded";
+  };
+  const std::string cut = Frame({{"A", true}, {"B", true}, {"C"}}).substr(0, 30);
+  const std::string noControl = Frame({{"A", true}, {"B"}}).substr(0, 29);
   const struct Case {
     const char* what;
     std::string frame;
@@ -71,6 +96,16 @@ TEST_F(Digi, PostRaisesTheEventForTheFirstUnrepeatedHopOnly) {
       {"third of three", threeHops, "WIDE2-2", 2, "{L2DIGI} Frame already digied by Digi(B)"},
       {"all repeated", Frame({{"A", true}, {"B", true}}), "", 0,
        "{L2DIGI} Last Call of the Frame, abandon"},
+      {"eight hops, 330 bytes", EightHops(257), "WIDE8-1", 7,
+       "{L2DIGI} Frame already digied by Digi(WIDE7-1)"},
+      {"331 bytes", EightHops(258), "", 0, refused("longer than 330 bytes", EightHops(258))},
+      {"a thousand hops", Frame(thousand), "", 0,
+       refused("longer than 330 bytes", Frame(thousand))},
+      {"nine hops", Frame(nine), "", 0, refused("more than 8 digipeaters", Frame(nine))},
+      {"no end of the address field", BuildKissFrame(unended), "", 0,
+       refused("address field without an end", BuildKissFrame(unended))},
+      {"path cut short", cut, "", 0, refused("address field without an end", cut)},
+      {"no control byte", noControl, "", 0, refused("no control byte", noControl)},
   };
   Record();
   for (const Case& c : cases) {
@@ -93,61 +128,6 @@ TEST_F(Digi, PostRaisesTheEventForTheFirstUnrepeatedHopOnly) {
     EXPECT_EQ(e.hop, c.hop);
     EXPECT_EQ(e.data, Marked(c.frame, c.marked));
   }
-}
-
-// Only AX.25 is repeated: at most eight digipeaters, an address field that ends, a control byte,
-// and no more than the 330 bytes of the longest frame (N1 = 256 information bytes).
-TEST_F(Digi, PostOffersOnlyFramesThatAreAX25) {
-  RAVELIN_SKIP_WITHOUT_LOGGING();
-  std::vector<Hop> eight, nine, thousand;
-  for (int i = 1; i <= 8; ++i) eight.push_back({"WIDE" + std::to_string(i) + "-1", i < 8});
-  nine = eight;
-  nine.push_back({"WIDE9-1"});
-  for (int i = 0; i < 1000; ++i) thousand.push_back({"D" + std::to_string(i)});
-  const auto longest = [&](std::size_t info) {
-    return BuildKissFrame("APRS", "N0CALL-9", eight, 0x03, 0xF0, std::string(info, 'i'));
-  };
-  KissFrameFields unended;
-  unended.Dest = "APRS";
-  unended.Source = "N0CALL-9";
-  unended.Digis = {{"WIDE1-1"}};
-  unended.EndMark = false;
-  unended.Info = "payload";
-  const struct Case {
-    const char* what;
-    std::string frame;
-    const char* why;  // null: offered
-  } cases[] = {
-      {"eight hops, 330 bytes", longest(257), nullptr},
-      {"331 bytes", longest(258), "longer than 330 bytes"},
-      {"a thousand hops", Frame(thousand), "longer than 330 bytes"},
-      {"nine hops", Frame(nine), "more than 8 digipeaters"},
-      {"no end of the address field", BuildKissFrame(unended), "address field without an end"},
-      {"path cut short", Frame({{"A", true}, {"B", true}, {"C"}}).substr(0, 30),
-       "address field without an end"},
-      {"no control byte", Frame({{"A", true}, {"B"}}).substr(0, 29), "no control byte"},
-  };
-  Record();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    events.clear();
-    trace.Clear();
-    digi.Post(&link, 3, c.frame);
-    EXPECT_EQ(events.size(), c.why == nullptr ? 1u : 0u);
-    if (c.why != nullptr) {
-      EXPECT_TRUE(trace.Has(std::string("{L2DIGI} ERROR Frame not repeatable (") + c.why +
-                            ") Port(3) From(N0CALL-9) To(APRS) Size(" +
-                            std::to_string(c.frame.size()) + "), discarded"));
-    }
-  }
-  // Send puts nothing on the air that Post would not have offered.
-  Connect();
-  engine.ClearReceived();
-  digi.Send(&digi, &link, 3, "N0CALL-9", "APRS", "DIGI", longest(258));
-  digi.Send(&digi, &link, 3, "N0CALL-9", "APRS", "DIGI", Frame(nine));
-  digi.Send(&digi, &link, 3, "N0CALL-9", "APRS", "DIGI", longest(257));
-  ExpectFrames(1);
-  EXPECT_EQ(engine.Received()[0].Data, longest(257));
 }
 
 TEST_F(Digi, PostIgnoresFramesWithoutPathSilentlyAndEverythingWhileInactive) {
@@ -227,7 +207,7 @@ TEST_F(Digi, HandlerMayDestroyOrStopTheDigipeater) {
   EXPECT_EQ(raised, 1);
 }
 
-TEST_F(Digi, SendWritesTheFrameAsRawAndRefusesWhileInactive) {
+TEST_F(Digi, SendWritesTheFrameAsRawAndRefusesWhileInactiveOrForNoAX25) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   Connect();
   engine.ClearReceived();
@@ -239,6 +219,10 @@ TEST_F(Digi, SendWritesTheFrameAsRawAndRefusesWhileInactive) {
   EXPECT_EQ(engine.Received()[0].Data, frame);
   EXPECT_TRUE(
       trace.Has("{L2DIGI} <Send> Frame Port(2) From(N0CALL-9) To(APRS) Digi(DIGI) L2(N0CALL)"));
+
+  // Nothing goes on the air that Post would not have offered.
+  digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", EightHops(258));
+  EXPECT_TRUE(trace.HasSubstring("{L2DIGI} ERROR <Send> Frame not repeatable (longer than 330"));
 
   digi.SetActive(false);
   digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", frame);
