@@ -370,6 +370,7 @@ class TAGWAPI : public TWinControl {
   std::unique_ptr<TTimer> FHoldTimer;        // asks for the count of held channels
   bool FFramesUnreported = false;            // this connection's engine does not answer Y
   std::unique_ptr<TTimer> FPortReportTimer;  // waits for the first y reply
+  bool FPortReported = false;                // a y reply came on this connection
   TLifetime FLifetime;                       // declared last, so destroyed first
 };
 

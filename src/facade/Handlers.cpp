@@ -119,7 +119,9 @@ void TAGWAPI::OnRegisterExt(TObject* /*Sender*/, const std::string& szCall,
 
 void TAGWAPI::OnAGWUp(TObject* /*Sender*/) {
   LogLine(3, "{AGW} <OnAGWReady>");
-  FFramesUnreported = false;  // a new connection, perhaps to another engine
+  // A new connection, perhaps to another engine.
+  FFramesUnreported = false;
+  FPortReported = false;
   if (!FRegister || !FL2) return;
   // The engine forgets a registration with the connection that made it, but the link keeps the
   // last reply and would ignore SetRegister(True) after a reconnection.
@@ -153,6 +155,7 @@ void TAGWAPI::OnAGWError(TObject* /*Sender*/) {
 void TAGWAPI::OnPortExt(TObject* /*Sender*/, std::uint32_t dwPort, std::uint32_t /*dwFrames*/) {
   LogLine(3, "{AGW} <OnPort> Port(", dwPort, ")");
   if (FPortReportTimer) FPortReportTimer->SetEnabled(false);
+  FPortReported = true;
   FPortInfo = true;
   if (FL2) {
     FLoopBack = FL2->LoopBack();
@@ -179,7 +182,8 @@ void TAGWAPI::OnVersionExt(TObject* /*Sender*/, std::uint32_t dwHigh, std::uint3
   // The engine answers: errors before this one no longer count towards giving up.
   Retry = kRetries;
   FReopens = 0;
-  ArmPortReportWait();
+  // Version requests of the application's own are answered too; the wait is for the first.
+  if (!FPortReported && !(FPortReportTimer && FPortReportTimer->Enabled())) ArmPortReportWait();
   FireEvent(OnReady, true);
 }
 

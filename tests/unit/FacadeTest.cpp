@@ -859,6 +859,12 @@ TEST_F(Facade, OtherEnginesHabitsStallNothing) {
     EXPECT_EQ(events.size(), 1u) << "an engine gets its time to answer";
     loop.Advance(1ms);
     EXPECT_EQ(events, (std::vector<std::string>{"register N0CALL ok", "ports", "beacon 1"}));
+    // A later version reply (the application asked) is no new connection to wait for.
+    ASSERT_TRUE(station.AGWWrite(0, 0, "R", "", "", ""));
+    ASSERT_TRUE(WaitFor([&] { return e.ReceivedOfKind('R').size() == 2; }));
+    loop.RunFor(20ms);
+    loop.Advance(5s);
+    EXPECT_EQ(events.size(), 3u);
     std::string name;
     std::int32_t n = 0;
     EXPECT_TRUE(station.GetPortInfo(1, name, n, n, n, n, n, n, n, n, n, n));
