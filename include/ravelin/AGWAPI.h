@@ -330,6 +330,9 @@ class TAGWAPI : public TWinControl {
   void LogChange(const char* Prefix, const std::string& Old, const std::string& New);
   LinkCB* FindBlock(std::int32_t Port, const std::string& A, const std::string& B) const;
   LinkCB* FindChannel(std::int32_t ChannelId) const;
+  // Why a channel is held (LinkCB::Hold).
+  static constexpr std::int32_t kHeldForCount = 1;
+  static constexpr std::int32_t kHeldForQueue = 2;
   // Holds a channel for the engine's count, asking for it now or on the next tick.
   void HoldChannel(LinkCB& Block, bool AskNow);
   void OnHoldTick();

@@ -3,13 +3,12 @@
 // touches it after an event unless its lifetime token says it is still there.
 #include <charconv>
 
-#include "ravelin/framework/Timer.h"
-
 #include "ravelin/AGWAPI.h"
 #include "ravelin/AGWL2.h"
 #include "ravelin/L2Beacon.h"
 #include "ravelin/L2Digi.h"
 #include "ravelin/ReqLib32.h"
+#include "ravelin/framework/Timer.h"
 
 namespace ravelin {
 
@@ -209,7 +208,7 @@ void TAGWAPI::OnWriteReadyExt(TObject* /*Sender*/) {
   LogLine(3, "{AGW} <OnWriteReady>");
   const auto alive = FLifetime.Watch();
   FireEvent(OnWriteReady);
-  if (*alive && FAX25) ReleaseChannels(2);
+  if (*alive && FAX25) ReleaseChannels(kHeldForQueue);
 }
 
 void TAGWAPI::OnConnectionFramesExt(TObject* /*Sender*/, std::uint32_t dwPort,

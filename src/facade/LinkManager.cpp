@@ -13,8 +13,6 @@ namespace {
 constexpr std::int32_t kConnecting = 1;
 constexpr std::int32_t kConnected = 4;
 constexpr std::int32_t kNoLayer3 = 240;
-constexpr std::int32_t kHeldForCount = 1;
-constexpr std::int32_t kHeldForQueue = 2;
 constexpr std::uint32_t kAskEveryMs = 1000;
 // Asks for a held channel's count left unanswered before the engine is taken not to answer them.
 constexpr std::int32_t kUnansweredAsks = 5;
