@@ -1,6 +1,7 @@
 #include "ravelin/framework/EventLoop.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <new>
 #include <stdexcept>
@@ -84,6 +85,22 @@ TEST(EventLoop, RunningOutOfMemoryEndsTheRunOnce) {
   EXPECT_THROW(loop.Poll(), std::bad_alloc);
   loop.Poll();
   EXPECT_EQ(after, 2);  // what was ready behind it still runs
+}
+
+// Waiting with nothing to do blocks once, for the whole wait: no wakeup to look at the clock.
+TEST(EventLoop, RunUntilSleepsThroughAnIdleWait) {
+  EventLoop loop(EventLoop::ClockMode::Real);
+  const auto switches = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+  };
+  const long before = switches();
+  EXPECT_FALSE(loop.RunUntil([] { return false; }, Millis(2500)));
+  EXPECT_LE(switches() - before, 1) << "voluntary context switches while idle";
+  bool posted = false;
+  loop.Post([&] { posted = true; });
+  EXPECT_TRUE(loop.RunUntil([&] { return posted; }, Millis(1000)));
 }
 
 }  // namespace

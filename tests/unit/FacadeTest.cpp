@@ -48,14 +48,17 @@ TEST_F(Facade, NewComponentDefaultsByName) {
                                                           {"DigiAuto", "True"},
                                                           {"AGWAPIVersion", "0.1 Build(04)"},
                                                           {"AGWVersion", "0.0"},
-                                                          {"AX25", "False"}};
+                                                          {"AX25", "False"},
+                                                          {"WriteLimit", "262144"},
+                                                          {"ConnectTimeout", "5000"},
+                                                          {"AX25Window", "0"}};
   const std::vector<std::string> names = PropertyNames(fresh);
   ASSERT_GE(names.size(), std::size(defaults));
   for (std::size_t i = 0; i < std::size(defaults); ++i) {
     EXPECT_EQ(names[i], defaults[i].first) << "declaration order";
     EXPECT_EQ(GetPropValue(fresh, defaults[i].first), defaults[i].second) << defaults[i].first;
   }
-  EXPECT_EQ(names.back(), "OnAX25Receive");
+  EXPECT_EQ(names.back(), "OnAX25Ready");
   // The owned objects keep quiet, share one file, and start from the component's settings.
   const TDiagnostic* owned[] = {fresh.L2(), fresh.L2Beacon(), fresh.L2Digi()};
   for (const TDiagnostic* object : owned) {
@@ -87,14 +90,23 @@ TEST_F(Facade, FormFileRoundTripsAndRefusesBadValueByLine) {
   a.BeaconText = "hello 'world'";
   a.SetBeacon(900000);
   a.Digi = true;
+  a.SetWriteLimit(100000);
+  a.ConnectTimeout = 2000;
+  a.AX25Window = 4;
   const std::string text = WriteComponentText(a);
   EXPECT_NE(text.find("  BeaconText = 'hello ''world'''"), std::string::npos) << text;
+  EXPECT_NE(text.find("  WriteLimit = 100000\n  ConnectTimeout = 2000\n  AX25Window = 4\n"),
+            std::string::npos)
+      << text;
   EXPECT_EQ(text.find("PortMax"), std::string::npos) << "read-only properties are not stored";
 
   TAGWAPI b;
   ReadComponentText(text, b);
   EXPECT_EQ(WriteComponentText(b), text);
   EXPECT_EQ(b.DigiCall(), "W1AW-3");
+  EXPECT_EQ(b.L2()->WriteLimit(), 100000u) << "the limit applies at once";
+  b.SetWriteLimit(10);
+  EXPECT_EQ(b.WriteLimit(), 36 + 65535) << "raised to the largest frame";
 
   std::string bad = text;
   const std::string port = "  Port = 8000";
@@ -212,6 +224,68 @@ TEST_F(Facade, SetterChecksWhileActive) {
   EXPECT_EQ(engine.Kinds(), "") << "no refused write reached the engine";
 }
 
+TEST_F(Facade, ChangedSettingsWhileActiveReachTheLink) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
+  Activate();
+  TempLog linkLog;
+  linkLog.Attach(*api->L2(), 1);
+  const struct {
+    const char* what;
+    std::function<void()> write;
+    const char* linkLine;
+    char sent;  // the frame the link writes for it
+  } rows[] = {
+      {"Monitor", [&] { api->SetMonitor(true); }, "{L2} Set Monitor <IUSC> CallSign(N0CALL)", 0},
+      {"MonitorMask", [&] { api->SetMonitorMask("N"); }, "{L2} Set Monitor <N> CallSign(N0CALL)",
+       'm'},
+      {"Register", [&] { api->SetRegister(true); }, "{L2} Set Register TRUE CallSign(N0CALL)", 'X'},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    linkLog.Clear();
+    engine.ClearReceived();
+    r.write();
+    EXPECT_TRUE(linkLog.Has(r.linkLine));
+    loop.RunFor(20ms);
+    EXPECT_EQ(engine.Kinds(), r.sent ? std::string(1, r.sent) : "");
+  }
+  EXPECT_EQ(api->L2()->Monitor(), "N");
+  ASSERT_TRUE(WaitFor([&] { return api->L2()->Register(); }));
+}
+
+// Each activation gives the owned objects the component's settings again, whatever was done to
+// them in between.
+TEST_F(Facade, ActivationPushesTheSettings) {
+  api->SetPoll(true);
+  api->SetDigiCall("N0CALL-7");
+  const struct {
+    const char* what;
+    std::function<void()> tamper;
+    std::function<bool()> pushed;
+  } rows[] = {
+      {"Heard from Poll", [&] { api->L2()->Heard = false; }, [&] { return api->L2()->Heard; }},
+      {"digipeater callsign", [&] { api->L2Digi()->CallSign = "OTHER"; },
+       [&] { return api->L2Digi()->CallSign == "N0CALL-7"; }},
+  };
+  for (const auto& r : rows) {
+    r.tamper();
+    api->SetActive(true);  // repeated while the engine has not answered: pushes again
+    EXPECT_TRUE(r.pushed()) << r.what;
+  }
+}
+
+// OnPort marks the report of the last port, once per round of reports.
+TEST_F(Facade, OnPortFiresForTheLastPortOnly) {
+  std::vector<std::size_t> firedAt;
+  api->OnPort = [&] { firedAt.push_back(portReports); };
+  Activate({"Port1 a", "Port2 b", "Port3 c"});
+  loop.RunFor(20ms);
+  EXPECT_EQ(firedAt, std::vector<std::size_t>{3});
+  api->SetPoll(true);  // asks for the port list again
+  ASSERT_TRUE(WaitFor([&] { return portReports == 6; }));
+  EXPECT_EQ(firedAt, (std::vector<std::size_t>{3, 6}));
+}
+
 TEST_F(Facade, TraceSwitchLevelsAndFreshFile) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   TempDir dir;
@@ -233,6 +307,17 @@ TEST_F(Facade, TraceSwitchLevelsAndFreshFile) {
   ASSERT_EQ(got.size(), 5u);  // SetAX25 twice, AX25Open, the two AX25Send lines
   EXPECT_NE(got[0].find("{AGW} <SetAX25> Prev(FALSE) Now(TRUE)"), std::string::npos);
   EXPECT_NE(ReadFile(file).find("{AGW} <AX25Open>"), std::string::npos);
+
+  // A dump goes to OnDebug and the file alike, undated, under the same gate.
+  got.clear();
+  quiet.DumpHex(4, "AB");
+  EXPECT_TRUE(got.empty());
+  std::string dump = " |41 42 ";
+  for (int i = 0; i < 14; ++i) dump += "-- ";
+  dump += "|AB" + std::string(14, ' ');
+  quiet.DumpHex(3, "AB");
+  EXPECT_EQ(got, std::vector<std::string>{dump});
+  EXPECT_NE(ReadFile(file).find("\n" + dump + "\n"), std::string::npos);
 }
 
 TEST_F(Facade, ActivationEndToEnd) {
@@ -368,9 +453,15 @@ TEST_F(Facade, BeaconPostAndDigiPostFollowTheirSwitches) {
 
 TEST_F(Facade, RequestsRefusedUntilTheEngineAnswers) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
+  bool read = false;
+  api->OnRead = [&](std::int32_t, std::int32_t, const std::string&, const std::string&,
+                    const std::string&, const std::string&) { read = true; };
   // The socket is up but the engine never answers the version request.
   api->SetActive(true);
   ASSERT_TRUE(WaitFor([&] { return engine.Received().size() >= 2; }));
+  engine.Send('D', 0, "W1AW", "N0CALL", "early", 0xF0);
+  ASSERT_TRUE(WaitFor([&] { return Logged("{AGW} <OnRead> L2 Object not Active"); }));
+  EXPECT_FALSE(read) << "frames reach OnRead only once the engine has answered";
   std::string name = "kept";
   std::int32_t n[10] = {};
   const struct {
@@ -662,6 +753,78 @@ TEST_F(Facade, ErrorWhileUpReopensAfterAPauseAndTheAnswerRestoresRetry) {
   EXPECT_EQ(api->Retry, 8) << "errors are counted while the engine does not answer";
 }
 
+// The engine's answer gives back the errors used up since, up to what the activation set or the
+// application wrote last; an application's own value is never replaced.
+TEST_F(Facade, TheAnswerRestoresRetryButKeepsWhatTheApplicationWrote) {
+  int errors = 0;
+  api->OnError = [&] { ++errors; };
+  engine.AnswerLikeEngine();
+  const struct {
+    const char* what;
+    int written;  // after SetActive(true); -1 for none
+    int afterError, afterAnswer;
+  } rows[] = {
+      {"not written", -1, 7, 8},
+      {"3", 3, 2, 3},
+      {"0: the first error gives up", 0, 0, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    errors = 0;
+    std::size_t answers = 0;
+    api->OnReady = [&](bool up) { answers += up ? 1 : 0; };
+    const std::size_t connections = engine.Connections();
+    api->SetActive(true);
+    if (r.written >= 0) api->Retry = static_cast<std::uint8_t>(r.written);
+    ASSERT_TRUE(WaitFor([&] { return answers == 1; }));
+    EXPECT_EQ(int{api->Retry}, r.written >= 0 ? r.written : 8);
+    engine.ResetClient();
+    ASSERT_TRUE(WaitFor([&] { return !api->L2()->Active(); }));
+    loop.RunFor(20ms);
+    EXPECT_EQ(int{api->Retry}, r.afterError);
+    EXPECT_EQ(errors, r.afterError == 0 ? 1 : 0);
+    loop.Advance(1s);
+    if (r.afterError > 0) {
+      ASSERT_TRUE(WaitFor([&] { return answers == 2; }));
+      EXPECT_EQ(int{api->Retry}, r.afterAnswer);
+    } else {
+      loop.RunFor(20ms);
+      EXPECT_EQ(engine.Connections(), connections + 1) << "no re-open after giving up";
+    }
+    api->SetActive(false);
+  }
+}
+
+// Active still reads True after a socket error, so writing True again is refused; the re-open
+// already under way goes ahead as if nothing had been written.
+TEST_F(Facade, RefusedActiveTrueLeavesThePendingReopen) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
+  Activate();
+  int errors = 0;
+  api->OnError = [&] { ++errors; };
+  const auto errorAndRefusedWrite = [&](std::size_t count) {
+    engine.ResetClient();
+    ASSERT_TRUE(WaitFor([&] { return CountLines("{AGW} <OnAGWError>") == count; }));
+    lines.clear();
+    api->SetActive(true);
+    EXPECT_TRUE(Logged("{AGW} <SetActive> Property not changed"));
+    EXPECT_TRUE(api->Active());
+  };
+  errorAndRefusedWrite(1);
+  loop.Advance(1s);
+  ASSERT_TRUE(WaitFor([&] { return engine.Connections() == 2 && Logged("{AGW} <OnVersion>"); }));
+
+  // Once more with an engine that no longer accepts: the re-opens run out and OnError tells.
+  errorAndRefusedWrite(1);
+  engine.StopListening();
+  for (int pause = 0; pause < 10 && errors == 0; ++pause) {
+    loop.Advance(8s);
+    loop.RunFor(20ms);
+  }
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(CountLines("{AGW} <OnAGWError>"), 7u) << "seven re-opens, each refused";
+}
+
 TEST_F(Facade, RequestsReportFailureWhileTheConnectionIsDown) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   Activate();
@@ -799,6 +962,94 @@ TEST_F(Facade, HandlerMayFreeTheComponent) {
     EXPECT_EQ(station, nullptr) << r.what;
     loop.RunFor(20ms);
   }
+}
+
+// Engines other than Dire Wolf: QtSoundModem answers a registration with x, ldsped never answers
+// y. Neither may leave the component waiting.
+TEST_F(Facade, OtherEnginesHabitsStallNothing) {
+  const struct Case {
+    const char* engine;
+    char kind;    // the request it answers differently
+    char answer;  // with this kind; 0 for never
+    bool beacon;
+  } cases[] = {{"X answered with x", 'X', 'x', false}, {"no y replies", 'y', 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine);
+    ScriptedEngine e(loop);
+    TAGWAPI station;
+    station.Address = "127.0.0.1";
+    station.Port = e.Port();
+    station.SetCallSign("N0CALL");
+    station.SetRegister(true);
+    station.Beacon = c.beacon;
+    std::vector<std::string> events;
+    station.OnRegister = [&](const std::string& call, bool ok) {
+      events.push_back("register " + call + (ok ? " ok" : " refused"));
+    };
+    station.OnPort = [&] { events.push_back("ports"); };
+    station.OnBeacon = [&](std::int32_t port, const std::string&, const std::string&,
+                           const std::string&, const std::string&) {
+      events.push_back("beacon " + std::to_string(port));
+    };
+    e.AnswerLikeEngine();
+    const auto script = e.OnFrame;
+    e.OnFrame = [&](ScriptedEngine& engine, const EngineFrame& f) {
+      if (f.Kind != c.kind) return script(engine, f);
+      if (c.answer != 0) engine.Send(c.answer, 0, f.From, "", "\x01");
+    };
+    station.SetActive(true);
+    ASSERT_TRUE(WaitFor([&] { return station.Active() && !events.empty(); }));
+    loop.RunFor(20ms);
+    if (c.answer == 'x') {
+      EXPECT_TRUE(station.L2()->Register());
+      EXPECT_EQ(events, (std::vector<std::string>{"register N0CALL ok", "ports"}));
+      continue;
+    }
+    EXPECT_EQ(events, std::vector<std::string>{"register N0CALL ok"});
+    loop.Advance(2999ms);
+    EXPECT_EQ(events.size(), 1u) << "an engine gets its time to answer";
+    loop.Advance(1ms);
+    EXPECT_EQ(events, (std::vector<std::string>{"register N0CALL ok", "ports", "beacon 1"}));
+    // A later version reply (the application asked) is no new connection to wait for.
+    ASSERT_TRUE(station.AGWWrite(0, 0, "R", "", "", ""));
+    ASSERT_TRUE(WaitFor([&] { return e.ReceivedOfKind('R').size() == 2; }));
+    loop.RunFor(20ms);
+    loop.Advance(5s);
+    EXPECT_EQ(events.size(), 3u);
+    std::string name;
+    std::int32_t n = 0;
+    EXPECT_TRUE(station.GetPortInfo(1, name, n, n, n, n, n, n, n, n, n, n));
+  }
+}
+
+// An engine whose host drops connection attempts: each attempt ends after ConnectTimeout, and
+// the paced re-opens give up within a minute and a half, not after the system's retries.
+TEST_F(Facade, DroppedConnectionAttemptsEndInBoundedTime) {
+  engine.DropConnects();
+  bool error = false;
+  api->OnError = [&] { error = true; };
+  api->SetActive(true);
+  EXPECT_EQ(api->L2()->ConnectTimeout, 5000u);
+  std::chrono::seconds waited{0};
+  while (!error && waited < 200s) {
+    loop.Advance(1s);
+    ++waited;
+  }
+  EXPECT_TRUE(error);
+  // Eight attempts of 5 s and the pauses between them, 1 + 2 + 4 + 8 + 8 + 8 + 8 s.
+  EXPECT_EQ(waited, 79s);
+  EXPECT_EQ(engine.Connections(), 0u);
+}
+
+// A component that waits on a quiet engine sets no timer of its own: nothing wakes it.
+TEST_F(Facade, IdleOnAQuietEngineNoTimerIsPending) {
+  Activate();
+  loop.RunFor(20ms);
+  EXPECT_EQ(loop.PendingTimers(), 0u);
+  // Polling the port list is the one timer asked for.
+  api->SetPoll(true);
+  ASSERT_TRUE(WaitFor([&] { return api->L2()->PortsTimerRunning(); }));
+  EXPECT_EQ(loop.PendingTimers(), 1u);
 }
 
 }  // namespace

@@ -99,6 +99,20 @@ TEST_F(SmartCache, OnlyTheNewestOfSeveralFramesInOnePeriodIsSent) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"A>B:4"});
 }
 
+TEST_F(SmartCache, AFullCacheRefusesNewFramesUntilEntriesExpire) {
+  digi.TRACE = 1;  // each caching scans the list, line by line at level 5
+  digi.KeepAlive = 1;
+  for (std::size_t i = 0; i <= TL2Digi::kMaxCached; ++i) Cache(1, "A" + std::to_string(i), 1, "B");
+  EXPECT_EQ(Entries().size(), TL2Digi::kMaxCached);
+  EXPECT_EQ(Entries().back(), "A1023>B:1") << "the newest one was refused";
+  if (kLoggingBuilt) {
+    EXPECT_TRUE(trace.Has("{SMART} ERROR Cache full (1024 frames), frame not cached"));
+  }
+  EXPECT_EQ(Tick().size(), TL2Digi::kMaxCached);
+  Cache(1, "C", 1, "D");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"C>D:1"});
+}
+
 TEST_F(SmartCache, AMiddleEntryExpiringLeavesTheOthersInOrder) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   digi.KeepAlive = 3;
@@ -144,6 +158,40 @@ TEST_F(SmartCache, BrutusStaysOnAndTheTimerExistsOnlyIfItWasOnAtActivation) {
   plain.SmartDigi(1, "A", 2, "B", Between("A", "B"), &link);
   EXPECT_EQ(plain.SmartList(), nullptr) << "nothing would ever send or free it";
   EXPECT_TRUE(trace.Has("{SMART} ERROR Cache timer not running, frame not cached"));
+}
+
+// A cache timer left without a period (TimeOut 0 at activation or at a tick) never ticks again;
+// the next activation with a period gives it one, and the cache works.
+TEST_F(SmartCache, AnActivationWithATimeOutRevivesAStoppedCacheTimer) {
+  const struct {
+    const char* what;
+    std::function<void(TL2Digi&)> stop;
+  } rows[] = {
+      {"activated with TimeOut 0",
+       [](TL2Digi& d) {
+         d.TimeOut = 0;
+         d.SetActive(true);
+       }},
+      {"TimeOut 0 taken at a tick",
+       [&](TL2Digi& d) {
+         d.SetActive(true);
+         d.TimeOut = 0;
+         loop.Advance(kTimeOut);
+       }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    TL2Digi cache;
+    cache.TimeOut = static_cast<std::uint32_t>(kTimeOut.count());
+    cache.SetBrutus(true);
+    r.stop(cache);
+    cache.SetActive(false);
+    cache.TimeOut = static_cast<std::uint32_t>(kTimeOut.count());
+    cache.SetActive(true);
+    cache.SmartDigi(1, "A", 2, "B", Between("A", "B"), &link);
+    EXPECT_NE(cache.SmartList(), nullptr);
+    EXPECT_EQ(Tick(), Sent{"A>B@2"});
+  }
 }
 
 // A cache's life in its trace: activation, a supersede, a tick that unlinks the head twice and an
