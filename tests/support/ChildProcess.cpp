@@ -42,7 +42,8 @@ void ChildProcess::Signal(int Number) const {
 }
 
 void ChildProcess::Write(const std::string& Text) const {
-  if (FInput >= 0) [[maybe_unused]] const ssize_t n = ::write(FInput, Text.data(), Text.size());
+  if (FInput >= 0) [[maybe_unused]]
+    const ssize_t n = ::write(FInput, Text.data(), Text.size());
 }
 
 void ChildProcess::CloseInput() {

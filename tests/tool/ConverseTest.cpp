@@ -131,7 +131,7 @@ TEST_F(ConverseTest, ConnectHoldsItsInputWhileTheEngineIsBehind) {
       const std::size_t sent = engine.ReceivedOfKind('D').size();
       if (behind) mostSentWhileBehind = std::max(mostSentWhileBehind, sent);
       // Far behind for a while, then caught up at once.
-      if (behind && engine.ReceivedOfKind('Y').size() >= 5) behind = false;
+      if (behind && engine.ReceivedOfKind('Y').size() >= 3) behind = false;
       e.Send('Y', f.Port, f.From, f.To, Count(behind ? 20 : 0));
       return;
     }
@@ -143,7 +143,8 @@ TEST_F(ConverseTest, ConnectHoldsItsInputWhileTheEngineIsBehind) {
   });
   const Result r = Run({"connect", "N0CALL-2", "N0CALL-1"}, keyboard.Fd());
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
-  EXPECT_LE(mostSentWhileBehind, 8u);  // the first window, then nothing while 20 are outstanding
+  // The window of 8 and the frame that passed it, then nothing while 20 are outstanding.
+  EXPECT_LE(mostSentWhileBehind, 9u);
   std::string sent = Joined(engine.ReceivedOfKind('D'));
   std::replace(sent.begin(), sent.end(), '\r', '\n');
   EXPECT_EQ(sent, typed);
@@ -279,8 +280,8 @@ TEST_F(ConverseTest, HangUpAndTerminateSignalsDisconnectTheSession) {
   for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
     engine.ClearReceived();
     Script(AcceptingRemote);
-    test::ChildProcess station({RAVELIN_TOOL, "connect", "N0CALL-2", "N0CALL-1", "--port",
-                                std::to_string(engine.Port())});
+    test::ChildProcess station(
+        {RAVELIN_TOOL, "connect", "N0CALL-2", "N0CALL-1", "--port", std::to_string(engine.Port())});
     ASSERT_TRUE(station.WaitForOutput(loop, "connected to N0CALL-1", kWatchdog, true))
         << station.Err();
     station.Signal(signal);
@@ -446,8 +447,10 @@ TEST_F(ConverseTest, ListenEchoesALineThatNeverEndsInPieces) {
       e.Send('C', 0, "N0CALL-2", "N0CALL-1", "*** CONNECTED To Station N0CALL-2\r\0"s);
       for (std::size_t at = 0; at < endless.size(); at += 200)
         e.Send('D', 0, "N0CALL-2", "N0CALL-1", endless.substr(at, 200), 0xF0);
-      InterruptSoon();
     }
+    if (f.Kind == 'Y') e.Send('Y', f.Port, f.From, f.To, Count(0));  // each piece delivered
+    if (f.Kind == 'D' && Joined(engine.ReceivedOfKind('D')).size() == 3 * kLineLimit)
+      InterruptSoon();
     if (f.Kind == 'd')
       e.Send('d', 0, "N0CALL-2", "N0CALL-1", "*** DISCONNECTED From Station N0CALL-2\r\0"s);
   });

@@ -68,6 +68,10 @@ int RunConnect(Station& s) {
   api.SetCallSign(my);
   api.SetRegister(true);
   api.SetAX25(true);
+  api.AX25Window = Outflow::kWindow;
+  api.OnAX25Ready = [&](std::int32_t id) {
+    if (flow && id == channel) flow->Ready();
+  };
   api.OnRetryOut = [&](std::int32_t, const std::string&, const std::string&, const std::string&) {
     retryOut = true;
   };

@@ -56,6 +56,10 @@ int RunListen(Station& s) {
   api.SetCallSign(my);
   api.SetRegister(true);
   api.SetAX25(true);
+  api.AX25Window = Outflow::kWindow;
+  api.OnAX25Ready = [&](std::int32_t id) {
+    if (const auto found = sessions.find(id); found != sessions.end()) found->second.Flow->Ready();
+  };
   api.OnRegister = [&](const std::string& call, bool ok) {
     if (ok)
       s.Status("listening as " + SafeText(call) + " on the engine at " + s.Engine +

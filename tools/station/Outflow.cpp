@@ -22,13 +22,11 @@ Outflow::Outflow(Station& S, std::int32_t Channel, std::int32_t Port, std::strin
   };
   FAgain = std::make_unique<TTimer>();
   FAgain->SetEnabled(false);
-  FAgain->SetInterval(kAskAgainMs);
   FAgain->OnTimer = [this](TObject*) {
     FAgain->SetEnabled(false);
     if (!s.Api.Active()) return WhenActive();
-    FAgain->SetInterval(kAskAgainMs);
     Pump();
-    if (!FAsking && (FSettling || Full())) Ask();
+    if (!FAsking && FSettling) Ask();
   };
 }
 
@@ -41,12 +39,7 @@ std::uint64_t Outflow::Frames(const std::string& Data) {
 }
 
 bool Outflow::Send(std::string Data) {
-  const std::uint64_t frames = Frames(Data);
-  if (!FClosed && FHeld.empty() && s.Api.Active() &&
-      (Estimate() == 0 || Estimate() + frames <= kWindow)) {
-    Hand(Data);
-    return true;
-  }
+  if (FHeld.empty() && Hand(Data)) return true;
   if (FHeldBytes + Data.size() > kHeldLimit) return false;
   FHeldBytes += Data.size();
   FHeld.push_back(std::move(Data));
@@ -54,13 +47,12 @@ bool Outflow::Send(std::string Data) {
   return true;
 }
 
-void Outflow::Hand(const std::string& Data) {
-  if (!s.Api.AX25Send(FChannel, Data)) {
-    ++FRefused;
-    return;
-  }
+bool Outflow::Hand(const std::string& Data) {
+  // A refusal leaves the data here: the component says when the channel takes data again.
+  if (FClosed || !s.Api.AX25Ready(FChannel) || !s.Api.AX25Send(FChannel, Data)) return false;
   FHanded += Frames(Data);
   if (!FAsking) Ask();
+  return true;
 }
 
 void Outflow::Ask() {
@@ -69,8 +61,9 @@ void Outflow::Ask() {
   FAsking = true;
   FAskedAt = FHanded;
   FAskedCount.reset();
-  s.Api.AGWWrite(FPort, 0, "Y", FMy, FHis, "");
-  // Not written when the link is down: then the wait below ends it as a stall.
+  FAskedForCount = FSettling && s.Api.L2() != nullptr;
+  if (FAskedForCount) s.Api.L2()->AskConnectionFrames(static_cast<std::uint32_t>(FPort), FMy, FHis);
+  // Not written when the link is down or full: then the wait below ends it as a stall.
   s.Ask([this, alive = std::weak_ptr<bool>(FAlive)] {
     if (const auto flag = alive.lock(); flag && *flag) Answered();
   });
@@ -79,40 +72,42 @@ void Outflow::Ask() {
 }
 
 void Outflow::Outstanding(const std::string& From, const std::string& To, std::uint32_t Frames) {
-  if (!FAsking) return;
-  if ((From == FMy && To == FHis) || (From == FHis && To == FMy)) FAskedCount = Frames;
+  if (FAsking && ((From == FMy && To == FHis) || (From == FHis && To == FMy))) FAskedCount = Frames;
 }
 
 void Outflow::Answered() {
   FAsking = false;
   FWait->SetEnabled(false);
   FConfirmed = std::max(FConfirmed, FAskedAt);
-  FAnsweredAt = FAskedAt;
-  FOutstanding = FAskedCount.value_or(0);
-  if (FSettling) FSettleAnswered = true;
+  if (FSettling && FAskedForCount) {
+    // No count before the version answer: the engine does not report one.
+    FOutstanding = FAskedCount.value_or(0);
+    FSettleAnswered = true;
+  }
   Pump();
 }
 
 void Outflow::Pump() {
   const auto alive = FAlive;
   const bool wasFull = Full();
-  while (!FHeld.empty() && !FClosed && s.Api.Active()) {
-    const std::uint64_t frames = Frames(FHeld.front());
-    if (Estimate() != 0 && Estimate() + frames > kWindow) break;
-    std::string data = std::move(FHeld.front());
+  while (!FHeld.empty() && Hand(FHeld.front())) {
+    FHeldBytes -= FHeld.front().size();
     FHeld.pop_front();
-    FHeldBytes -= data.size();
-    Hand(data);
   }
-  if (FHanded > FAnsweredAt && !FAsking) Ask();
-  if (!FAsking && (Full() || (FSettling && !Settled()))) FAgain->SetEnabled(true);
+  if (FHanded > FAskedAt && !FAsking) Ask();
   if (wasFull && !Full() && OnRoom) {
     OnRoom();
     if (!*alive) return;
   }
-  if (FSettling && Settled()) {
+  if (!FSettling || FAsking) return;
+  if (Settled()) {
     FSettling = false;
     if (OnSettled) OnSettled();
+  } else if (!FSettleAnswered) {
+    Ask();  // the answer that came was to a question without the count
+  } else {
+    FAgain->SetInterval(kAskAgainMs);
+    FAgain->SetEnabled(true);
   }
 }
 
@@ -130,7 +125,8 @@ bool Outflow::Settled() const {
 void Outflow::Settle() {
   FSettling = true;
   FSettleAnswered = false;
-  // A fresh answer, even with nothing sent: the engine may still have frames to deliver.
+  // A fresh answer, even with nothing sent: the engine may still have frames to deliver. One
+  // on its way already is followed by one that asks for the count.
   if (!FAsking) Ask();
 }
 

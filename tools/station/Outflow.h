@@ -1,12 +1,11 @@
-// Connected data for one session, handed to the engine no faster than the engine takes it.
+// Connected data for one session, handed to the component no faster than the engine takes it.
 //
-// Whenever data has been handed over, the engine is asked how many frames are outstanding on the
-// connection (Y) and then for its version (R). The version answer says the engine has read
-// everything written before it; the Y count says how far the air is behind. While more than
-// kWindow frames are (or would be) outstanding, further data is held here and the caller holds its
-// input (Full); an engine that does not answer Y is paced by the version answers alone, so nothing
-// between the input and the engine grows without bound. A question the engine leaves unanswered
-// for the engine timeout is a stall.
+// The component paces the channel by the engine's own count of frames outstanding (AX25Window,
+// AX25Ready, OnAX25Ready): while it holds the channel, data is held here and the caller holds its
+// input (Full). What was handed over is confirmed by a version request after it, whose answer
+// says the engine has read everything written before it; a request the engine leaves unanswered
+// for the engine timeout is a stall. Settling before a disconnect also asks for the count, until
+// the engine reports nothing outstanding on the connection.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +22,7 @@ namespace ravelin::station {
 
 class Outflow {
  public:
-  static constexpr std::uint64_t kWindow = 8;           // frames outstanding before holding
+  static constexpr std::int32_t kWindow = 8;            // frames outstanding before holding
   static constexpr std::size_t kHeldLimit = 64 * 1024;  // bytes held before refusing more
 
   Outflow(Station& S, std::int32_t Channel, std::int32_t Port, std::string My, std::string His);
@@ -35,13 +34,15 @@ class Outflow {
   bool Send(std::string Data);
   // Data is held: the caller should read no more until OnRoom.
   bool Full() const { return !FHeld.empty(); }
-  // Pieces not handed to the engine: held, or refused by the component.
-  std::size_t NotSent() const { return FHeld.size() + FRefused; }
+  // The component has released the channel (its OnAX25Ready).
+  void Ready() { Pump(); }
+  // Pieces not handed to the component, held here.
+  std::size_t NotSent() const { return FHeld.size(); }
   // Frames handed over whose reading the engine has not confirmed yet.
   std::uint64_t Unconfirmed() const { return FHanded - FConfirmed; }
   bool Asking() const { return FAsking; }
 
-  // A frames-outstanding answer; ignored unless it names this connection's two stations.
+  // A frames-outstanding answer (passed on by OnRead); noted when it names this connection.
   void Outstanding(const std::string& From, const std::string& To, std::uint32_t Frames);
   // Asks until nothing is held, everything handed is confirmed and the engine reports nothing
   // outstanding on the connection; then OnSettled.
@@ -57,9 +58,8 @@ class Outflow {
 
  private:
   static std::uint64_t Frames(const std::string& Data);
-  std::uint64_t Estimate() const { return FOutstanding + (FHanded - FAnsweredAt); }
+  bool Hand(const std::string& Data);
   bool Settled() const;
-  void Hand(const std::string& Data);
   void Ask();
   void Answered();
   void Pump();
@@ -72,15 +72,14 @@ class Outflow {
   std::string FHis;
   std::deque<std::string> FHeld;
   std::size_t FHeldBytes = 0;
-  std::size_t FRefused = 0;
-  std::uint64_t FHanded = 0;       // frames handed to the component
-  std::uint64_t FConfirmed = 0;    // of those, read by the engine
-  std::uint64_t FAnsweredAt = 0;   // FHanded when the last answered question was asked
-  std::uint64_t FOutstanding = 0;  // its Y count (0 from an engine that does not report one)
+  std::uint64_t FHanded = 0;     // frames handed to the component
+  std::uint64_t FConfirmed = 0;  // of those, read by the engine
   bool FClosed = false;
   bool FAsking = false;
   std::uint64_t FAskedAt = 0;
-  std::optional<std::uint32_t> FAskedCount;
+  bool FAskedForCount = false;               // the last ask included the count
+  std::optional<std::uint32_t> FAskedCount;  // a count reported since the last ask
+  std::uint32_t FOutstanding = 0;            // 0 from an engine that does not report one
   bool FSettling = false;
   bool FSettleAnswered = false;    // an answer came since Settle
   std::unique_ptr<TTimer> FWait;   // for an answer

@@ -76,6 +76,8 @@ Station::~Station() {
   Api.OnAX25Connect = nullptr;
   Api.OnAX25Disconnect = nullptr;
   Api.OnAX25Receive = nullptr;
+  Api.OnAX25Ready = nullptr;
+  Api.OnWriteReady = nullptr;
   Api.OnLoaded = nullptr;
   for (TDiagnostic* part :
        {static_cast<TDiagnostic*>(Api.L2()), static_cast<TDiagnostic*>(Api.L2Beacon()),

@@ -126,8 +126,7 @@ TEST_F(EngineRestart, StationMonitorAndDigipeaterReconnectAfterARestart) {
 
     ASSERT_TRUE(KillEngine(engines[0]));
     ASSERT_TRUE(station.WaitForOutput(loop, "; trying again in 1 s", 10s, true)) << station.Err();
-    ASSERT_TRUE(station.WaitForOutput(loop, "cannot reach the engine", 10s, true))
-        << station.Err();
+    ASSERT_TRUE(station.WaitForOutput(loop, "cannot reach the engine", 10s, true)) << station.Err();
     ASSERT_TRUE(RestartEngine(engines[0]));
     ASSERT_TRUE(station.WaitForOutput(loop, "reconnected to the engine at", 40s, true))
         << station.Err();
