@@ -97,6 +97,26 @@ TEST_F(StationTest, LongRunningCommandsReconnectAfterTheEngineComesBack) {
   }
 }
 
+// An engine that takes the new connection and then stays silent does not stall the reconnecting:
+// the attempt ends after the timeout and the next one is made.
+TEST_F(StationTest, AReconnectionTheEngineLeavesUnansweredIsMadeAgain) {
+  engine.OnFrame = [this](ScriptedEngine& e, const EngineFrame& f) {
+    if (engine.Connections() == 2) return;  // the second connection is never answered
+    standard(e, f);
+    if (f.Kind != 'm') return;
+    if (engine.Connections() == 1) Later([&] { engine.CloseClient(); });
+    if (engine.Connections() == 3) InterruptSoon();
+  };
+  const Result r = Run({"monitor", "--timeout", "1"});
+  EXPECT_EQ(r.Status, kExitOk) << r.Err;
+  EXPECT_EQ(engine.Connections(), 3u);
+  const std::string at = "the engine at 127.0.0.1:" + std::to_string(engine.Port());
+  EXPECT_NE(r.Err.find("*** 12:00:00 " + at + " did not answer; trying again in 2 s\n"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Err.find("*** 12:00:00 reconnected to " + at + "\n"), std::string::npos) << r.Err;
+}
+
 TEST_F(StationTest, UsageErrorsNeverReachTheEngine) {
   struct Case {
     std::vector<std::string> args;

@@ -176,8 +176,10 @@ void Station::Lost(const std::string& Why) {
   }
   FPause = FPause == 0s ? kFirstPause : std::min<std::chrono::seconds>(FPause * 2, kLongestPause);
   Notice(Why + "; trying again in " + std::to_string(FPause.count()) + " s");
-  // What is left of the old connection goes, and with it any re-opening of the component's own.
+  // What is left of the old connection goes, and with it any re-opening of the component's own;
+  // a connection the engine never answered on is the link's alone to close.
   Api.SetActive(false);
+  if (Api.L2() != nullptr && Api.L2()->Active()) Api.L2()->SetActive(false);
   FRetryTimer->SetInterval(static_cast<std::uint32_t>(FPause.count() * 1000));
   FRetryTimer->SetEnabled(true);
 }
