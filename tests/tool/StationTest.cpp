@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameBuilder.h"
 #include "LoopFixture.h"
 #include "ScriptedEngine.h"
 #include "TempDir.h"
@@ -19,7 +20,9 @@
 namespace ravelin::station {
 namespace {
 
+using test::BuildKissFrame;
 using test::EngineFrame;
+using test::Hop;
 using test::ScriptedEngine;
 using namespace std::string_literals;
 
@@ -86,7 +89,7 @@ class StationTest : public test::LoopFixture {
       RequestInterrupt();
     });
     std::ostringstream out, err;
-    Console io{out, err, inFd, [] { return Stamp{"12:00:00", "2026-01-02T12:00:00Z"}; }};
+    Console io{out, err, inFd, [] { return Stamp{"12:00:00", "2026-01-02T12:00:00Z", "2026-01-02"}; }};
     Result result;
     result.Status = Main(args, io);
     loop.CancelTimer(timer);
@@ -210,49 +213,140 @@ TEST_F(StationTest, InfoListsVersionPortsParametersAndHeard) {
   EXPECT_TRUE(LeftTheEngine());
 }
 
-TEST_F(StationTest, MonitorPrintsOneLinePerFrameUntilInterrupted) {
+// Monitor texts as Dire Wolf writes them: every frame type it reports, its own ones as T.
+void DireWolfMonitorTexts(ScriptedEngine& e) {
+  const auto text = [&](char kind, std::uint8_t port, const std::string& body) {
+    e.Send(kind, port, "", "", " " + std::to_string(port + 1) + ":" + body, 0);
+  };
+  text('U', 0, "Fm N0CALL To CQ Via RELAY*,WIDE2-1 <UI pid=F0 Len=6 PF=0 >[12:00:00]\rhi\x1b[0m\r\0"s);
+  text('S', 0, "Fm N0CALL-1 To N0CALL-2 <SABME P=1 >[12:00:00]\r\0"s);
+  text('T', 0, "Fm N0CALL-2 To N0CALL-1 <UA F=1 >[12:00:00]\r\0"s);
+  text('S', 0, "Fm N0CALL-1 To N0CALL-2 <XID P=1 Len=27 >[12:00:00]\r\x82\x80\r\0"s);
+  text('I', 1, "Fm A To B <I S1 R0 pid=0xF0 Len=10 P=0 >[12:00:01]\rhello two\r\r\0"s);
+  text('S', 1, "Fm B To A <RNR R2 F=1 >[12:00:01]\r\0"s);
+  text('S', 1, "Fm B To A <SREJ R1 F=0 >[12:00:01]\r\0"s);
+  text('S', 1, "Fm B To A <FRMR F=1 Len=3 >[12:00:01]\r\0"s);
+  text('S', 1, "Fm B To A <TEST P=1 Len=4 >[12:00:01]\rping\r\0"s);
+}
+
+TEST_F(StationTest, MonitorShowsEveryFrameTypeTheEngineReports) {
   Script([this](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind != 'm') return;
-    e.Send('U', 0, "N0CALL", "CQ",
-           " 1:Fm N0CALL To CQ Via WIDE1-1 <UI pid=F0 Len=6 >[12:00:00]\rhi\x1b[0m\r\0"s, 0xF0);
-    e.Send('I', 1, "A", "B", " 2:Fm A To B <I R3 S4 pid=F0 Len=2 >[12:00:01]\rok\r\0"s, 0xF0);
+    DireWolfMonitorTexts(e);
     InterruptSoon();
   });
   const Result r = Run({"monitor"});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
   EXPECT_EQ(r.Out,
-            "12:00:00 [1] N0CALL>CQ,WIDE1-1 UI pid=F0: hi\\x1B[0m\n"
-            "12:00:00 [2] A>B I R3 S4 pid=F0: ok\n");
+            "2026-01-02 12:00:00 [1] heard N0CALL>CQ,RELAY*,WIDE2-1 UI pid=F0 len=6: hi\\x1B[0m\n"
+            "2026-01-02 12:00:00 [1] heard N0CALL-1>N0CALL-2 SABME cmd P\n"
+            "2026-01-02 12:00:00 [1] sent N0CALL-2>N0CALL-1 UA res F\n"
+            "2026-01-02 12:00:00 [1] heard N0CALL-1>N0CALL-2 XID cmd P len=27: \\x82\\x80\n"
+            "2026-01-02 12:00:00 [2] heard A>B I cmd S1 R0 pid=F0 len=10: hello two\n"
+            "2026-01-02 12:00:00 [2] heard B>A RNR res R2 F\n"
+            "2026-01-02 12:00:00 [2] heard B>A SREJ res R1\n"
+            "2026-01-02 12:00:00 [2] heard B>A FRMR res F len=3\n"
+            "2026-01-02 12:00:00 [2] heard B>A TEST cmd P len=4: ping\n");
   EXPECT_TRUE(LeftTheEngine());
+}
+
+TEST_F(StationTest, MonitorFiltersTimesAndDumps) {
+  Script([this](ScriptedEngine& e, const EngineFrame& f) {
+    if (f.Kind != 'm') return;
+    DireWolfMonitorTexts(e);
+    InterruptSoon();
+  });
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"--call", "relay,b"},
+       "2026-01-02 12:00:00 [1] heard N0CALL>CQ,RELAY*,WIDE2-1 UI pid=F0 len=6: hi\\x1B[0m\n"
+       "2026-01-02 12:00:00 [2] heard A>B I cmd S1 R0 pid=F0 len=10: hello two\n"
+       "2026-01-02 12:00:00 [2] heard B>A RNR res R2 F\n"
+       "2026-01-02 12:00:00 [2] heard B>A SREJ res R1\n"
+       "2026-01-02 12:00:00 [2] heard B>A FRMR res F len=3\n"
+       "2026-01-02 12:00:00 [2] heard B>A TEST cmd P len=4: ping\n"},
+      // A callsign without SSID stands for all of its SSIDs.
+      {{"--call", "N0CALL", "--type", "ua,sabme"},
+       "2026-01-02 12:00:00 [1] heard N0CALL-1>N0CALL-2 SABME cmd P\n"
+       "2026-01-02 12:00:00 [1] sent N0CALL-2>N0CALL-1 UA res F\n"},
+      {{"--radio-port", "2", "--type", "I", "--utc", "--hex"},
+       "2026-01-02 12:00:00 [2] heard A>B I cmd S1 R0 pid=F0 len=10: hello two\n"
+       " |68 65 6C 6C 6F 20 74 77 6F 0D -- -- -- -- -- -- |hello two.      \n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"monitor"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Run(args);
+    ASSERT_EQ(r.Status, kExitOk) << r.Err;
+    EXPECT_EQ(r.Out, c.out) << c.args[0];
+  }
+  const Result bad = Run({"monitor", "--type", "I,BOGUS"});
+  EXPECT_EQ(bad.Status, kExitUsage);
+  EXPECT_NE(bad.Err.find("unknown frame type 'BOGUS' for --type"), std::string::npos) << bad.Err;
 }
 
 TEST_F(StationTest, MonitorJsonIsOneObjectPerFrame) {
   Script([this](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind != 'm') return;
     e.Send('U', 0, "N0CALL", "CQ",
-           " 1:Fm N0CALL To CQ <UI pid=F0 Len=3 >[12:00:00]\r\"\xff\x01\r\0"s, 0xF0);
+           " 1:Fm N0CALL To CQ Via RELAY* <UI pid=F0 Len=3 >[12:00:00]\r\"\xff\x01\r\0"s, 0xF0);
     InterruptSoon();
   });
   const Result r = Run({"monitor", "--json"});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
-  EXPECT_EQ(r.Out, R"({"time":"2026-01-02T12:00:00Z","port":1,"from":"N0CALL","to":"CQ","via":[],)"
-                   R"("type":"UI","pid":"F0","info":"\"\u00ff\u0001\r"})"
-                   "\n");
+  EXPECT_EQ(r.Out,
+            R"({"time":"2026-01-02T12:00:00Z","port":1,"direction":"heard","from":"N0CALL",)"
+            R"("to":"CQ","via":[{"call":"RELAY","repeated":true}],"type":"UI","pid":"F0",)"
+            R"("len":3,"info":"\"\u00ff\u0001"})"
+            "\n");
 }
 
-TEST_F(StationTest, MonitorRawPrintsTheDecoding) {
+// Raw frames of a session opened with SABME (modulo 128), of one opened with SABM, and of one
+// whose opening was not seen; the engine's own frames come from its monitor text.
+TEST_F(StationTest, MonitorRawWorksOutEachSessionsModulus) {
   Script([this](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind != 'k') return;
-    // KISS byte, CQ, N0CALL with the end mark, UI with the poll bit, PID F0, "hi".
-    std::string frame =
-        "\x00"s + "\x86\xA2\x40\x40\x40\x40\x60"s + "\x9C\x60\x86\x82\x98\x98\x61"s + "\x13\xF0hi"s;
-    e.Send('K', 0, "", "", frame);
+    const auto raw = [&](const std::string& frame) { e.Send('K', 0, "", "", frame); };
+    const std::optional<std::uint8_t> none;
+    test::KissFrameFields sabme{"N0CALL-2", "N0CALL-1", {}, 0x7F, none, ""};
+    sabme.DestC = true;
+    raw(BuildKissFrame(sabme));
+    test::KissFrameFields i{"N0CALL-2", "N0CALL-1", {}, 0x02, 0x00, "\xF0hello\r"};
+    i.DestC = true;
+    raw(BuildKissFrame(i));  // N(S) 1, N(R) 0, PID F0
+    test::KissFrameFields rr{"N0CALL-1", "N0CALL-2", {}, 0x01, 0x05, ""};
+    rr.SourceC = true;
+    raw(BuildKissFrame(rr));  // N(R) 2, final
+    raw(BuildKissFrame("B", "A", {}, 0x2F, none));
+    raw(BuildKissFrame("B", "A", {}, 0x22, 0xF0, "x"));  // modulo 8: N(S) 1, N(R) 1
+    // A session seen only from its middle: its RR (two control bytes) tells the modulus.
+    raw(BuildKissFrame("D", "C", {}, 0x01, 0x08, ""));
+    raw(BuildKissFrame("C", "D", {}, 0x08, 0x06, "\xF0y"));
+    raw(BuildKissFrame("CQ", "N0CALL", {{"RELAY", true}, {"WIDE2-1"}}, 0x03, 0xF0, "ui"));
+    raw(BuildKissFrame("CQ", "N0CALL", {}, 0xAF, 0x82, "\x80"));
+    raw("\x00\x01\x02"s);  // no address field
+    e.Send('T', 0, "", "", " 1:Fm N0CALL-2 To N0CALL-1 <UA F=1 >[12:00:00]\r\0"s);
+    e.Send('S', 0, "", "", " 1:Fm N0CALL-1 To N0CALL-2 <SABME P=1 >[12:00:00]\r\0"s);
     InterruptSoon();
   });
   const Result r = Run({"monitor", "--raw"});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
-  EXPECT_EQ(r.Out, "12:00:00 [1] N0CALL>CQ UI P/F pid=F0: hi\n");
+  EXPECT_EQ(r.Out,
+            "2026-01-02 12:00:00 [1] heard N0CALL-1>N0CALL-2 SABME cmd P\n"
+            "2026-01-02 12:00:00 [1] heard N0CALL-1>N0CALL-2 I cmd S1 R0 pid=F0 len=6: hello\n"
+            "2026-01-02 12:00:00 [1] heard N0CALL-2>N0CALL-1 RR res R2 F\n"
+            "2026-01-02 12:00:00 [1] heard A>B SABM\n"
+            "2026-01-02 12:00:00 [1] heard A>B I S1 R1 pid=F0 len=1: x\n"
+            "2026-01-02 12:00:00 [1] heard C>D RR R4\n"
+            "2026-01-02 12:00:00 [1] heard D>C I S4 R3 pid=F0 len=1: y\n"
+            "2026-01-02 12:00:00 [1] heard N0CALL>CQ,RELAY*,WIDE2-1 UI pid=F0 len=2: ui\n"
+            "2026-01-02 12:00:00 [1] heard N0CALL>CQ XID len=2: \\x82\\x80\n"
+            "2026-01-02 12:00:00 [1] heard > ?\n"
+            "2026-01-02 12:00:00 [1] sent N0CALL-2>N0CALL-1 UA res F\n");
   EXPECT_FALSE(engine.ReceivedOfKind('k').empty());
+  EXPECT_FALSE(engine.ReceivedOfKind('m').empty());
 }
 
 // ---- connect ------------------------------------------------------------------------------------
