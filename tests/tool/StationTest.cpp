@@ -578,41 +578,107 @@ TEST_F(StationTest, BeaconSendsOnEveryPortForTheRoundsAsked) {
             "12:00:00 [1] N0CALL-5>BEACON,WIDE1-1 UI pid=F0: Ravelin test\n");
 }
 
-TEST_F(StationTest, DigiRepeatsFramesWhoseNextHopIsItself) {
-  // KISS byte, CQ, N0CALL (path follows), then RELAY (unrepeated) and WIDE2-2 (last), UI, F0.
-  const std::string frame = "\x00"s + "\x86\xA2\x40\x40\x40\x40\x60"s +
-                            "\x9C\x60\x86\x82\x98\x98\x60"s + "\xA4\x8A\x98\x82\xB2\x40\x60"s +
-                            "\xAE\x92\x88\x8A\x64\x40\x65"s + "\x03\xF0hi"s;
-  const std::string other = "\x00"s + "\x86\xA2\x40\x40\x40\x40\x60"s +
-                            "\x9C\x60\x86\x82\x98\x98\x60"s + "\xAE\x92\x88\x8A\x64\x40\x65"s +
-                            "\x03\xF0no"s;
+// What the digipeater does with each path, in the order the frames arrive; an empty expectation
+// means the frame is not repeated.
+TEST_F(StationTest, DigiRepeatsForItsCallAliasesAndWideHops) {
+  const std::vector<Hop> sevenRepeated(7, Hop{"R", true});
+  std::vector<Hop> full = sevenRepeated, fullAfter = sevenRepeated;
+  full.push_back({"WIDE3-3"});
+  fullAfter.push_back({"WIDE3-2"});
+  const struct {
+    std::vector<Hop> path;
+    std::uint8_t control;
+    std::string info;
+    std::vector<Hop> repeated;
+  } cases[] = {
+      {{{"N0CALL-7"}}, 0x03, "own", {{"N0CALL-7", true}}},
+      {{{"RELAY"}, {"WIDE2-2"}}, 0x03, "alias", {{"N0CALL-7", true}, {"WIDE2-2"}}},
+      {{{"WIDE1-1"}, {"WIDE2-1"}}, 0x03, "fill-in", {{"N0CALL-7", true}, {"WIDE2-1"}}},
+      {{{"WIDE2-2"}}, 0x03, "wide", {{"N0CALL-7", true}, {"WIDE2-1"}}},
+      {{{"OTHER", true}, {"WIDE2-1"}},
+       0x03,
+       "last hop",
+       {{"OTHER", true}, {"N0CALL-7", true}, {"WIDE2", true}}},
+      {{{"WIDE2"}}, 0x03, "used up", {}},
+      {{{"WIDE1-2"}}, 0x03, "N above n", {}},
+      {full, 0x03, "full", fullAfter},
+      {{{"OTHER"}}, 0x03, "not mine", {}},
+      {{{"WIDE2-2"}}, 0x00, "I via WIDE", {}},
+      {{{"WIDE2-1"}}, 0x03, "wide", {}},  // the same frame as before, come back another way
+      {{{"N0CALL-7"}}, 0x00, "retry", {{"N0CALL-7", true}}},
+      {{{"N0CALL-7"}}, 0x00, "retry", {{"N0CALL-7", true}}},  // a session's retransmission
+  };
   Script([&](ScriptedEngine& e, const EngineFrame& f) {
-    if (f.Kind == 'y' && f.Port == 0) {
-      e.Send('K', 0, "", "", other);
-      e.Send('K', 0, "", "", frame);
-    }
-    if (f.Kind == 'K') RequestInterrupt();
+    if (f.Kind != 'y' || f.Port != 0) return;
+    for (const auto& c : cases)
+      e.Send('K', 0, "", "", BuildKissFrame("CQ", "N0CALL", c.path, c.control, 0xF0, c.info));
+    InterruptSoon();
   });
-  const Result r = Run({"digi", "RELAY"});
+  const Result r = Run({"digi", "N0CALL-7", "--alias", "RELAY,WIDE1-1"});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err;
+  std::vector<std::string> expected;
+  for (const auto& c : cases)
+    if (!c.repeated.empty())
+      expected.push_back(BuildKissFrame("CQ", "N0CALL", c.repeated, c.control, 0xF0, c.info));
+  std::vector<std::string> sent;
+  for (const auto& f : engine.ReceivedOfKind('K')) {
+    EXPECT_EQ(f.Port, 0);
+    sent.push_back(f.Data);
+  }
+  EXPECT_EQ(sent, expected);
+  // One line per transmission.
+  EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), static_cast<long>(expected.size()))
+      << r.Out;
+  EXPECT_NE(r.Out.find("2026-01-02 12:00:00 [1] sent N0CALL>CQ,N0CALL-7*,WIDE2-1 UI pid=F0 "
+                       "len=4: wide\n"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Err.find("*** not repeated on port 1, sent there within 30 s: N0CALL>CQ\n"),
+            std::string::npos)
+      << r.Err;
+}
+
+TEST_F(StationTest, DigiRepeatsAcrossPortsAndSendsItsId) {
+  Script([&](ScriptedEngine& e, const EngineFrame& f) {
+    if (f.Kind != 'y' || f.Port != 0) return;
+    const std::string own = BuildKissFrame("CQ", "N0CALL", {{"N0CALL-7"}}, 0x03, 0xF0, "twice");
+    e.Send('K', 0, "", "", own);
+    e.Send('K', 0, "", "", own);  // no duplicate check with a window of 0
+    e.Send('K', 1, "", "", own);  // port 2 repeats nowhere
+    e.Send('K', 0, "", "", BuildKissFrame("CQ", "N0CALL", {{"WIDE2-2"}}, 0x03, 0xF0, "w"));
+    InterruptSoon();
+  });
+  const Result r = Run({"digi", "N0CALL-7", "--repeat", "1:2", "--dupe-window", "0", "--no-wide",
+                        "--id-every", "60"});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
   const auto sent = engine.ReceivedOfKind('K');
-  ASSERT_EQ(sent.size(), 1u);
-  std::string repeated = frame;
-  repeated[21] = static_cast<char>(repeated[21] | 0x80);  // RELAY's has-been-repeated mark
-  EXPECT_EQ(sent[0].Data, repeated);
-  EXPECT_EQ(r.Out, "12:00:00 [1] N0CALL>CQ repeated as RELAY\n");
+  ASSERT_EQ(sent.size(), 2u);
+  for (const auto& f : sent) EXPECT_EQ(f.Port, 1);
+  EXPECT_NE(r.Out.find("[2] sent N0CALL>CQ,N0CALL-7* UI pid=F0 len=5: twice (heard on port 1)\n"),
+            std::string::npos)
+      << r.Out;
+  // The ID goes out at once, on the port the digipeater sends on only.
+  const auto ids = engine.ReceivedOfKind('M');
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(ids[0].Port, 1);
+  EXPECT_EQ(ids[0].From, "N0CALL-7");
+  EXPECT_EQ(ids[0].To, "ID");
+  EXPECT_EQ(ids[0].Data, "N0CALL-7 digipeater");
+  EXPECT_NE(r.Out.find("[2] sent N0CALL-7>ID UI pid=F0 len=19: N0CALL-7 digipeater\n"),
+            std::string::npos)
+      << r.Out;
 
   // With the cache the frame waits for the cache's timer (seconds away) instead.
   engine.ClearReceived();
   Script([&](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind != 'y' || f.Port != 0) return;
-    e.Send('K', 0, "", "", frame);
+    e.Send('K', 0, "", "", BuildKissFrame("CQ", "N0CALL", {{"N0CALL-7"}}, 0x03, 0xF0, "c"));
     InterruptSoon();
   });
-  const Result cached = Run({"digi", "RELAY", "--cache"});
+  const Result cached = Run({"digi", "N0CALL-7", "--cache"});
   ASSERT_EQ(cached.Status, kExitOk) << cached.Err;
   EXPECT_TRUE(engine.ReceivedOfKind('K').empty());
-  EXPECT_EQ(cached.Out, "12:00:00 [1] N0CALL>CQ cached for repeating as RELAY\n");
+  EXPECT_TRUE(cached.Out.empty()) << cached.Out;
 }
 
 // ---- station ------------------------------------------------------------------------------------
