@@ -192,25 +192,42 @@ TEST_F(StationTest, HelpGoesToStandardOutput) {
 
 // ---- info and monitor ---------------------------------------------------------------------------
 
-TEST_F(StationTest, InfoListsVersionPortsParametersAndHeard) {
+TEST_F(StationTest, InfoTabulatesPortsAndSaysWhatTheEngineDoesNotReport) {
+  const std::string engineName = "engine 127.0.0.1:" + std::to_string(engine.Port());
+  const std::string head =
+      ": version 2005.127, 2 ports (port 1 is the engine's first channel)\n"
+      "port baud   txdelay txtail persist slottime maxframe connections bytes  queued name\n";
+  // The heard list of port 1 only.
   Script([](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind == 'H' && f.Port == 0)
       e.Send('H', 0, "N0CALL-2", "", "N0CALL-2 Fri 12:00:00 heard\0"s);
   });
-  const Result r = Run({"info"});
+  Result r = Run({"info"});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
-  const std::string engineName = "engine 127.0.0.1:" + std::to_string(engine.Port());
-  EXPECT_EQ(r.Out.substr(0, r.Out.find('\n')), engineName + ": version 2005.127");
-  EXPECT_NE(r.Out.find("\nports: 2\n"), std::string::npos) << r.Out;
-  EXPECT_NE(r.Out.find("\nport 1: Port1 first soundcard mono\n"), std::string::npos);
-  EXPECT_NE(r.Out.find("\nport 2: Port2 second soundcard\n"), std::string::npos);
-  EXPECT_NE(r.Out.find("txdelay 25, txtail 5, persist 63, slottime 10, maxframe 4"),
-            std::string::npos)
-      << r.Out;
-  EXPECT_NE(r.Out.find("  heard: N0CALL-2 Fri 12:00:00 heard\nport 2"), std::string::npos) << r.Out;
-  EXPECT_EQ(r.Out.substr(r.Out.size() - 20), "  heard: nobody yet\n");
+  EXPECT_EQ(r.Out, engineName + head +
+                       "1    9600   25      5      63      10       4        0           10000  0  "
+                       "    Port1 first soundcard mono\n"
+                       "2    9600   25      5      63      10       4        0           10000  0  "
+                       "    Port2 second soundcard\n"
+                       "heard on port 1:\n  N0CALL-2 Fri 12:00:00 heard\n"
+                       "heard on port 2: not reported by this engine\n");
   EXPECT_TRUE(r.Err.empty()) << r.Err;
   EXPECT_TRUE(LeftTheEngine());
+
+  // Like Dire Wolf: no heard list at all, made-up counts; and no queue answer (as ldsped).
+  engine.OnFrame = [base = standard](ScriptedEngine& e, const EngineFrame& f) {
+    if (f.Kind != 'y') base(e, f);
+  };
+  r = Run({"info"});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err;
+  EXPECT_EQ(r.Out, engineName + head +
+                       "1    9600   25      5      63      10       4        -           -      -  "
+                       "    Port1 first soundcard mono\n"
+                       "2    9600   25      5      63      10       4        -           -      -  "
+                       "    Port2 second soundcard\n"
+                       "-: not reported by this engine\n"
+                       "heard on port 1: not reported by this engine\n"
+                       "heard on port 2: not reported by this engine\n");
 }
 
 // Monitor texts as Dire Wolf writes them: every frame type it reports, its own ones as T.
@@ -574,8 +591,8 @@ TEST_F(StationTest, BeaconSendsOnEveryPortForTheRoundsAsked) {
     EXPECT_EQ(f.Data.substr(11), "Ravelin test");
   }
   EXPECT_EQ(r.Out,
-            "12:00:00 [2] N0CALL-5>BEACON,WIDE1-1 UI pid=F0: Ravelin test\n"
-            "12:00:00 [1] N0CALL-5>BEACON,WIDE1-1 UI pid=F0: Ravelin test\n");
+            "2026-01-02 12:00:00 [2] sent N0CALL-5>BEACON,WIDE1-1 UI pid=F0 len=12: Ravelin test\n"
+            "2026-01-02 12:00:00 [1] sent N0CALL-5>BEACON,WIDE1-1 UI pid=F0 len=12: Ravelin test\n");
 }
 
 // What the digipeater does with each path, in the order the frames arrive; an empty expectation
@@ -714,7 +731,8 @@ TEST_F(StationTest, TemplateIsAFormFileTheStationReadsBack) {
   });
   const Result r = Run({"station", file});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
-  EXPECT_NE(r.Out.find("monitor 12:00:00 [1] N0CALL>CQ UI pid=F0: hi\n"), std::string::npos)
+  EXPECT_NE(r.Out.find("monitor 2026-01-02 12:00:00 [1] heard N0CALL>CQ UI pid=F0 len=2: hi\n"),
+            std::string::npos)
       << r.Out;
 }
 
@@ -730,8 +748,8 @@ TEST_F(StationTest, StationFromAFormBeaconsAndPrintsItsEvents) {
   const Result r = Run({"station", file});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
   EXPECT_EQ(r.Out,
-            "12:00:00 beacon [2] N0CALL>ID: on the air\\r\n"
-            "12:00:00 beacon [1] N0CALL>ID: on the air\\r\n");
+            "2026-01-02 12:00:00 beacon [2] N0CALL>ID: on the air\\r\n"
+            "2026-01-02 12:00:00 beacon [1] N0CALL>ID: on the air\\r\n");
   EXPECT_EQ(beacons, 2);
   EXPECT_NE(r.Err.find("*** station N0CALL on the engine at 127.0.0.1:"), std::string::npos);
 }
