@@ -129,7 +129,9 @@ TEST_F(StationTest, SilentEngineTimesOut) {
   const Result r = Run({"info", "--timeout", "1"});
   EXPECT_EQ(r.Status, kExitEngine);
   EXPECT_EQ(r.Err, "ravelin: the engine at 127.0.0.1:" + std::to_string(engine.Port()) +
-                       " did not answer within 1 s\n");
+                       " accepted the connection but did not answer within 1 s: it may be out of "
+                       "client slots (Dire Wolf serves 3); 'ravelin station FILE' runs several "
+                       "roles in one process\n");
 }
 
 TEST_F(StationTest, EngineClosingOrResettingTheConnectionEndsTheCommand) {
@@ -176,6 +178,29 @@ TEST_F(StationTest, UsageErrorsNeverReachTheEngine) {
     EXPECT_EQ(r.Err, c.err);
   }
   EXPECT_EQ(engine.Connections(), 0u);
+}
+
+TEST_F(StationTest, VersionHelpAndTheOwnCallFromTheEnvironment) {
+  EXPECT_EQ(Run({"--version"}).Out, VersionText() + "\n");
+  EXPECT_EQ(VersionText().rfind("ravelin ", 0), 0u);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"help", "digi"}, {"digi", "-h"}, {"-h", "digi"}}) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.Status, kExitOk);
+    EXPECT_EQ(r.Out, HelpText("digi"));
+  }
+  EXPECT_EQ(Run({"help"}).Out, HelpText(""));
+  EXPECT_EQ(engine.Connections(), 0u);
+
+  ::setenv(kOwnCallVariable, "n0call-3", 1);
+  const Result r = Run({"unproto", "CQ", "hello", "there"});
+  ::unsetenv(kOwnCallVariable);
+  ASSERT_EQ(r.Status, kExitOk) << r.Err;
+  const auto frames = engine.ReceivedOfKind('M');
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].From, "N0CALL-3");
+  EXPECT_EQ(frames[0].To, "CQ");
+  EXPECT_EQ(frames[0].Data, "hello there");
 }
 
 TEST_F(StationTest, HelpGoesToStandardOutput) {
