@@ -371,6 +371,9 @@ TEST_F(StationTest, MonitorRawWorksOutEachSessionsModulus) {
     raw("\x00\x01\x02"s);  // no address field
     e.Send('T', 0, "", "", " 1:Fm N0CALL-2 To N0CALL-1 <UA F=1 >[12:00:00]\r\0"s);
     e.Send('S', 0, "", "", " 1:Fm N0CALL-1 To N0CALL-2 <SABME P=1 >[12:00:00]\r\0"s);
+    // The engine's own SABME comes only as text, and sets the modulus all the same.
+    e.Send('T', 0, "", "", " 1:Fm E To F <SABME P=1 >[12:00:00]\r\0"s);
+    raw(BuildKissFrame("E", "F", {}, 0x04, 0x02, "\xF0z"));
     InterruptSoon();
   });
   const Result r = Run({"monitor", "--raw"});
@@ -386,7 +389,9 @@ TEST_F(StationTest, MonitorRawWorksOutEachSessionsModulus) {
             "2026-01-02 12:00:00 [1] heard N0CALL>CQ,RELAY*,WIDE2-1 UI pid=F0 len=2: ui\n"
             "2026-01-02 12:00:00 [1] heard N0CALL>CQ XID len=2: \\x82\\x80\n"
             "2026-01-02 12:00:00 [1] heard > ?\n"
-            "2026-01-02 12:00:00 [1] sent N0CALL-2>N0CALL-1 UA res F\n");
+            "2026-01-02 12:00:00 [1] sent N0CALL-2>N0CALL-1 UA res F\n"
+            "2026-01-02 12:00:00 [1] sent E>F SABME cmd P\n"
+            "2026-01-02 12:00:00 [1] heard F>E I S2 R1 pid=F0 len=1: z\n");
   EXPECT_FALSE(engine.ReceivedOfKind('k').empty());
   EXPECT_FALSE(engine.ReceivedOfKind('m').empty());
 }

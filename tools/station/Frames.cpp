@@ -106,23 +106,35 @@ FrameView ParseMonitorText(std::int32_t Port, char Kind, const std::string& Text
   return frame;
 }
 
+RawFrames::Pair RawFrames::PairOf(std::int32_t Port, const std::string& A, const std::string& B) {
+  return {Port, std::min(A, B) + " " + std::max(A, B)};
+}
+
+void RawFrames::Remember(const Pair& Stations, bool Extended) {
+  FExtended[Stations] = Extended;
+  if (FExtended.size() > kMaxPairs) FExtended.erase(FExtended.begin());
+}
+
+void RawFrames::Learn(const FrameView& Frame) {
+  if (Frame.Type == "SABME" || Frame.Type == "SABM")
+    Remember(PairOf(Frame.Port, Frame.From, Frame.To), Frame.Type == "SABME");
+}
+
 FrameView RawFrames::Decode(std::int32_t Port, const std::string& Frame) {
   AX25Frame f;
   bool whole = DecodeAX25(Frame, false, f);
-  const Pair pair{Port, std::min(f.Source.Call, f.Dest.Call) + " " +
-                            std::max(f.Source.Call, f.Dest.Call)};
+  const Pair pair = PairOf(Port, f.Source.Call, f.Dest.Call);
   bool extended = false;
   if (whole && f.Control.Kind == 'S') {
     // Nothing follows a supervisory frame's control field: its size is the modulus.
     extended = !f.Info.empty();
-    FExtended[pair] = extended;
+    Remember(pair, extended);
   } else if (whole && f.Control.Kind == 'I') {
     const auto known = FExtended.find(pair);
     extended = known != FExtended.end() && known->second;
   } else if (whole && (f.Control.Type == "SABME" || f.Control.Type == "SABM")) {
-    FExtended[pair] = f.Control.Type == "SABME";
+    Remember(pair, f.Control.Type == "SABME");
   }
-  if (FExtended.size() > kMaxPairs) FExtended.erase(FExtended.begin());
   if (extended) whole = DecodeAX25(Frame, true, f);
 
   FrameView view;

@@ -25,9 +25,14 @@ FrameView ParseMonitorText(std::int32_t Port, char Kind, const std::string& Text
 class RawFrames {
  public:
   FrameView Decode(std::int32_t Port, const std::string& Frame);
+  // A SABME or SABM seen otherwise (in the engine's monitor text of its own transmission, which
+  // comes as no raw frame) tells the modulus just as well.
+  void Learn(const FrameView& Frame);
 
  private:
   using Pair = std::pair<std::int32_t, std::string>;  // port and both callsigns, in order
+  static Pair PairOf(std::int32_t Port, const std::string& A, const std::string& B);
+  void Remember(const Pair& Stations, bool Extended);
   static constexpr std::size_t kMaxPairs = 4096;
   std::map<Pair, bool> FExtended;
 };

@@ -51,8 +51,11 @@ void WatchFrames(Station& s, std::function<void(const FrameView&)> Text,
   s.OnReply = [Text, Raw, decoder, previous](std::int32_t port, const std::string& kind,
                                              const std::string& from, const std::string& to,
                                              const std::string& data) {
-    if (Text && (kind == "I" || kind == "S" || kind == "U" || kind == "T"))
-      Text(ParseMonitorText(port, kind[0], data));
+    if (kind == "I" || kind == "S" || kind == "U" || kind == "T") {
+      const FrameView frame = ParseMonitorText(port, kind[0], data);
+      decoder->Learn(frame);
+      if (Text) Text(frame);
+    }
     if (Raw && kind == "K") Raw(decoder->Decode(port, data));
     if (previous) previous(port, kind, from, to, data);
   };
