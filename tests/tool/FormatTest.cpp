@@ -174,8 +174,7 @@ TEST(StationFormat, SplitPathTakesCommasOrSpaces) {
   EXPECT_EQ(SplitPath(" WIDE1-1  WIDE2-2 "), (std::vector<std::string>{"WIDE1-1", "WIDE2-2"}));
   EXPECT_TRUE(SplitPath("").empty());
   EXPECT_TRUE(SplitPath(", ,").empty());
-  EXPECT_EQ(ViaHops("RELAY*, WIDE2-1"),
-            (std::vector<ViaHop>{{"RELAY", true}, {"WIDE2-1", false}}));
+  EXPECT_EQ(ViaHops("RELAY*, WIDE2-1"), (std::vector<ViaHop>{{"RELAY", true}, {"WIDE2-1", false}}));
   EXPECT_TRUE(ViaHops("*").empty());
 }
 

@@ -89,7 +89,9 @@ class StationTest : public test::LoopFixture {
       RequestInterrupt();
     });
     std::ostringstream out, err;
-    Console io{out, err, inFd, [] { return Stamp{"12:00:00", "2026-01-02T12:00:00Z", "2026-01-02"}; }};
+    Console io{out, err, inFd, [] {
+                 return Stamp{"12:00:00", "2026-01-02T12:00:00Z", "2026-01-02"};
+               }};
     Result result;
     result.Status = Main(args, io);
     loop.CancelTimer(timer);
@@ -260,7 +262,8 @@ void DireWolfMonitorTexts(ScriptedEngine& e) {
   const auto text = [&](char kind, std::uint8_t port, const std::string& body) {
     e.Send(kind, port, "", "", " " + std::to_string(port + 1) + ":" + body, 0);
   };
-  text('U', 0, "Fm N0CALL To CQ Via RELAY*,WIDE2-1 <UI pid=F0 Len=6 PF=0 >[12:00:00]\rhi\x1b[0m\r\0"s);
+  text('U', 0,
+       "Fm N0CALL To CQ Via RELAY*,WIDE2-1 <UI pid=F0 Len=6 PF=0 >[12:00:00]\rhi\x1b[0m\r\0"s);
   text('S', 0, "Fm N0CALL-1 To N0CALL-2 <SABME P=1 >[12:00:00]\r\0"s);
   text('T', 0, "Fm N0CALL-2 To N0CALL-1 <UA F=1 >[12:00:00]\r\0"s);
   text('S', 0, "Fm N0CALL-1 To N0CALL-2 <XID P=1 Len=27 >[12:00:00]\r\x82\x80\r\0"s);
@@ -338,11 +341,10 @@ TEST_F(StationTest, MonitorJsonIsOneObjectPerFrame) {
   });
   const Result r = Run({"monitor", "--json"});
   ASSERT_EQ(r.Status, kExitOk) << r.Err;
-  EXPECT_EQ(r.Out,
-            R"({"time":"2026-01-02T12:00:00Z","port":1,"direction":"heard","from":"N0CALL",)"
-            R"("to":"CQ","via":[{"call":"RELAY","repeated":true}],"type":"UI","pid":"F0",)"
-            R"("len":3,"info":"\"\u00ff\u0001"})"
-            "\n");
+  EXPECT_EQ(r.Out, R"({"time":"2026-01-02T12:00:00Z","port":1,"direction":"heard","from":"N0CALL",)"
+                   R"("to":"CQ","via":[{"call":"RELAY","repeated":true}],"type":"UI","pid":"F0",)"
+                   R"("len":3,"info":"\"\u00ff\u0001"})"
+                   "\n");
 }
 
 // Raw frames of a session opened with SABME (modulo 128), of one opened with SABM, and of one
@@ -620,9 +622,10 @@ TEST_F(StationTest, BeaconSendsOnEveryPortForTheRoundsAsked) {
     EXPECT_EQ(f.To, "BEACON");
     EXPECT_EQ(f.Data.substr(11), "Ravelin test");
   }
-  EXPECT_EQ(r.Out,
-            "2026-01-02 12:00:00 [2] sent N0CALL-5>BEACON,WIDE1-1 UI pid=F0 len=12: Ravelin test\n"
-            "2026-01-02 12:00:00 [1] sent N0CALL-5>BEACON,WIDE1-1 UI pid=F0 len=12: Ravelin test\n");
+  EXPECT_EQ(
+      r.Out,
+      "2026-01-02 12:00:00 [2] sent N0CALL-5>BEACON,WIDE1-1 UI pid=F0 len=12: Ravelin test\n"
+      "2026-01-02 12:00:00 [1] sent N0CALL-5>BEACON,WIDE1-1 UI pid=F0 len=12: Ravelin test\n");
 }
 
 // What the digipeater does with each path, in the order the frames arrive; an empty expectation

@@ -84,7 +84,8 @@ TEST(AX25Frame, AddressMarksPidAndInformation) {
   EXPECT_EQ(f.Control.NS, 1);
   EXPECT_EQ(f.Pid, 0xF0);
   EXPECT_EQ(f.Info, "text");
-  ASSERT_TRUE(DecodeAX25(BuildKissFrame("B", "A", {}, 0xAF, 0x82, std::string("\x80\x00", 2)), true, f));
+  ASSERT_TRUE(
+      DecodeAX25(BuildKissFrame("B", "A", {}, 0xAF, 0x82, std::string("\x80\x00", 2)), true, f));
   EXPECT_EQ(f.Control.Type, "XID");
   EXPECT_FALSE(f.HasPid);
   EXPECT_EQ(f.Info, std::string("\x82\x80\x00", 3));

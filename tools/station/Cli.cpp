@@ -26,12 +26,15 @@ constexpr CommandDef kCommands[] = {
      "", 0, 0},
     {"monitor", "[--raw] [--json] [--utc] [--hex] [--call CALLS] [--radio-port N] [--type TYPES]",
      "one line (or JSON object) per frame heard or sent",
-     "Prints one line per frame heard or sent on the engine's ports: date and time, port, heard or\n"
-     "sent, source, destination, digipeaters (\"*\" after one that repeated the frame), frame type,\n"
+     "Prints one line per frame heard or sent on the engine's ports: date and time, port, heard "
+     "or\n"
+     "sent, source, destination, digipeaters (\"*\" after one that repeated the frame), frame "
+     "type,\n"
      "cmd or res, N(S) and N(R), P or F, PID, the information's length and the information,\n"
      "control bytes shown escaped. Every frame type the engine reports is shown (I, RR, RNR, REJ,\n"
      "SREJ, UI, SABM, SABME, DISC, DM, UA, FRMR, XID, TEST). --raw decodes the raw frames itself,\n"
-     "modulo-128 sessions included (the modulus is the one the session's SABME or SABM chose), and\n"
+     "modulo-128 sessions included (the modulus is the one the session's SABME or SABM chose), "
+     "and\n"
      "shows this engine's own frames from its monitor text. JSON objects carry the same fields;\n"
      "their time is always UTC.",
      "", 0, 0},
@@ -63,7 +66,8 @@ constexpr CommandDef kCommands[] = {
      "marked), or a WIDEn-N hop with N > 0 on a UI frame: MYCALL is inserted, marked, before the\n"
      "hop, whose N goes down by one (WIDE2-2 becomes MYCALL*,WIDE2-1; WIDE2-1 becomes\n"
      "MYCALL*,WIDE2*); WIDEn-0 is not repeated, N above n is refused, and a path never grows past\n"
-     "8 digipeaters (a full one has its hop counted down without the insertion). A frame sent on a\n"
+     "8 digipeaters (a full one has its hop counted down without the insertion). A frame sent on "
+     "a\n"
      "port with the same source, destination and information within the duplicate window is not\n"
      "sent again. Each transmission is one line: time, port, the frame as sent.",
      "MYCALL", 1, 1},
@@ -263,8 +267,7 @@ std::string VersionText() {
   return "ravelin " RAVELIN_TOOL_VERSION;
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 bool IsCommand(std::string_view Name) {
   return FindCommand(Name) != nullptr;

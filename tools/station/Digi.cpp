@@ -29,8 +29,9 @@ int RunDigi(Station& s) {
       text = my + " digipeater";
       if (!rules.Aliases.empty()) text += ", aliases " + Join(rules.Aliases, " ");
     }
-    ArmBeacon(s, my, "ID", {}, text, s.Opts.IdEverySeconds,
-              [&digi](std::int32_t port) { return digi.SendsOn(port); }, nullptr);
+    ArmBeacon(
+        s, my, "ID", {}, text, s.Opts.IdEverySeconds,
+        [&digi](std::int32_t port) { return digi.SendsOn(port); }, nullptr);
   }
   s.Start();
   s.Status("digipeating as " + my +

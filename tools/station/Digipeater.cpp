@@ -82,9 +82,8 @@ void Digipeater::Attach(bool Configure) {
     FHeard.clear();
   };
   api.OnDigi = [this](std::int32_t port, const std::string& from, const std::string& to,
-                      const std::string& hop, const std::string& frame) {
-    Offered(port, from, to, hop, frame);
-  };
+                      const std::string& hop,
+                      const std::string& frame) { Offered(port, from, to, hop, frame); };
 }
 
 bool Digipeater::SendsOn(std::int32_t Port) const {
@@ -129,11 +128,10 @@ void Digipeater::Offered(std::int32_t Port, const std::string& From, const std::
   // Only UI frames are checked: a session's retransmissions must get through.
   const std::string key = decoded.Source.Call + ">" + decoded.Dest.Call + '\0' + decoded.Info;
   for (std::int32_t out = 1; out <= 16; ++out) {
-    const bool routed =
-        Rules.Routes.empty()
-            ? out == Port
-            : std::find(Rules.Routes.begin(), Rules.Routes.end(), std::pair{Port, out}) !=
-                  Rules.Routes.end();
+    const bool routed = Rules.Routes.empty()
+                            ? out == Port
+                            : std::find(Rules.Routes.begin(), Rules.Routes.end(),
+                                        std::pair{Port, out}) != Rules.Routes.end();
     if (!routed) continue;
     if (ui && Dupes.Seen(out, key, DuplicateFilter::Clock::now())) {
       S.Status("not repeated on port " + std::to_string(out) + ", sent there within " +
@@ -174,7 +172,8 @@ void Digipeater::WatchCache() {
       frames.push_back(entry->szData);
     }
     digi->SmartTimerTick(sender);
-    for (std::size_t i = 0; i < frames.size(); ++i) Sent(ports[i].first, ports[i].second, frames[i]);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      Sent(ports[i].first, ports[i].second, frames[i]);
   };
 }
 

@@ -215,7 +215,8 @@ std::string JsonFrame(const Stamp& At, const FrameView& Frame) {
     out += std::string(i ? "," : "") + "{\"call\":" + JsonString(Frame.Via[i].Call) +
            ",\"repeated\":" + (Frame.Via[i].Repeated ? "true" : "false") + "}";
   out += "],\"type\":" + JsonString(Frame.Type);
-  if (Frame.CR != 0) out += std::string(",\"cr\":") + (Frame.CR == 'C' ? "\"command\"" : "\"response\"");
+  if (Frame.CR != 0)
+    out += std::string(",\"cr\":") + (Frame.CR == 'C' ? "\"command\"" : "\"response\"");
   if (HasSequenceNumbers(Frame.Type)) out += ",\"ns\":" + std::to_string(Frame.NS);
   if (HasReceiveNumber(Frame.Type)) out += ",\"nr\":" + std::to_string(Frame.NR);
   if (Frame.HasPF) out += std::string(",\"pf\":") + (Frame.PF ? "true" : "false");

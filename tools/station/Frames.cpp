@@ -9,8 +9,8 @@ namespace ravelin::station {
 
 namespace {
 
-constexpr const char* kTypes[] = {"I",   "RR", "RNR",   "REJ",  "SREJ", "UI",  "SABM",
-                                  "SABME", "DISC", "DM", "UA", "FRMR", "XID", "TEST"};
+constexpr const char* kTypes[] = {"I",     "RR",   "RNR", "REJ", "SREJ", "UI",  "SABM",
+                                  "SABME", "DISC", "DM",  "UA",  "FRMR", "XID", "TEST"};
 
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;
@@ -70,10 +70,9 @@ FrameView ParseMonitorText(std::int32_t Port, char Kind, const std::string& Text
   frame.Direction = Kind == 'T' ? "sent" : "heard";
   const std::size_t open = Text.find('<');
   const std::size_t colon = Text.find(':');
-  const std::vector<std::string> head =
-      Words(std::string_view(Text).substr(colon == std::string::npos || colon > open ? 0 : colon + 1,
-                                          open == std::string::npos ? std::string::npos
-                                                                    : open - (colon + 1)));
+  const std::vector<std::string> head = Words(std::string_view(Text).substr(
+      colon == std::string::npos || colon > open ? 0 : colon + 1,
+      open == std::string::npos ? std::string::npos : open - (colon + 1)));
   for (std::size_t i = 0; i + 1 < head.size(); ++i) {
     if (head[i] == "Fm") frame.From = head[i + 1];
     if (head[i] == "To") frame.To = head[i + 1];
@@ -86,9 +85,8 @@ FrameView ParseMonitorText(std::int32_t Port, char Kind, const std::string& Text
   }
   if (open == std::string::npos) return frame;
   const std::size_t close = Text.find('>', open);
-  const std::vector<std::string> bracket =
-      Words(std::string_view(Text).substr(open + 1, close == std::string::npos ? std::string::npos
-                                                                               : close - open - 1));
+  const std::vector<std::string> bracket = Words(std::string_view(Text).substr(
+      open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
   if (!bracket.empty()) frame.Type = bracket[0];
   ReadBracket(bracket, frame);
   // The information follows the header's CR; the engine ends it with CR and NUL. Its Len= field

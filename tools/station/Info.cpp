@@ -56,7 +56,7 @@ int RunInfo(Station& s) {
   out << "engine " << s.Engine << ": version " << s.Api.AGWVersion() << ", " << ports
       << (ports == 1 ? " port" : " ports") << " (port 1 is the engine's first channel)\n";
   const std::size_t widths[] = {4, 6, 7, 6, 7, 8, 8, 11, 6, 6};
-  const char* heads[] = {"port",    "baud",     "txdelay",     "txtail", "persist",
+  const char* heads[] = {"port",     "baud",     "txdelay",     "txtail", "persist",
                          "slottime", "maxframe", "connections", "bytes",  "queued"};
   std::string head;
   for (std::size_t i = 0; i < std::size(heads); ++i) head += Cell(heads[i], widths[i]);

@@ -14,7 +14,8 @@ namespace {
 FrameFilter MonitorFilter(const Options& opts) {
   FrameFilter filter;
   if (!opts.Calls.empty()) {
-    for (const auto& call : SplitPath(opts.Calls)) filter.Calls.push_back(CheckCallsign(call, "--call"));
+    for (const auto& call : SplitPath(opts.Calls))
+      filter.Calls.push_back(CheckCallsign(call, "--call"));
     if (filter.Calls.empty()) throw UsageError("--call needs at least one callsign");
   }
   if (opts.RadioPortGiven) filter.Port = opts.RadioPort;
@@ -72,7 +73,11 @@ int RunMonitor(Station& s) {
   if (s.Opts.Raw) {
     s.Api.SetKiss(true);
     WatchFrames(
-        s, [show](const FrameView& frame) { if (frame.Direction == "sent") show(frame); }, show);
+        s,
+        [show](const FrameView& frame) {
+          if (frame.Direction == "sent") show(frame);
+        },
+        show);
   } else {
     WatchFrames(s, show, nullptr);
   }

@@ -108,7 +108,8 @@ TEST_F(StationToolPair, DigipeaterRepeatsMarkedAndOnceAndTheRawMonitorShowsIt) {
   EXPECT_EQ(Count(monitor->Out(), viaAlias), 1u) << monitor->Out();
   EXPECT_EQ(Count(monitor->Out(), "sent " + callA + ">CQ,RELAY UI"), 2u) << monitor->Out();
   EXPECT_EQ(Count(digi->Out(), " sent "), 2u) << digi->Out();
-  EXPECT_TRUE(Has(digi->Out(), "[1] sent " + callA + ">CQ," + callB + "*,WIDE2-1 UI")) << digi->Out();
+  EXPECT_TRUE(Has(digi->Out(), "[1] sent " + callA + ">CQ," + callB + "*,WIDE2-1 UI"))
+      << digi->Out();
   EXPECT_EQ(digi->Interrupt(), 0) << digi->Err();
   EXPECT_EQ(monitor->Interrupt(), 0) << monitor->Err();
 }
@@ -122,8 +123,8 @@ TEST_F(StationToolPair, SessionFramesDecodeInTheRawMonitorAndXidShowsInThePlainO
   ASSERT_TRUE(Running(*raw, "monitoring")) << raw->Err();
   ASSERT_TRUE(Running(*plain, "monitoring")) << plain->Err();
 
-  auto connect = Start("connect", On(0, {"connect", callA, callB, "--linger", "3"}),
-                       "hello one\nhello two\n");
+  auto connect =
+      Start("connect", On(0, {"connect", callA, callB, "--linger", "3"}), "hello one\nhello two\n");
   ASSERT_EQ(connect->Wait(60s), 0) << connect->Err();
   EXPECT_TRUE(Soon([&] { return Has(listen->Out(), callA + "> hello two"); }, kAir))
       << listen->Out();
