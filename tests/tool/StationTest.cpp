@@ -585,12 +585,22 @@ TEST_F(StationTest, UnprotoSendsOneFrameAndWaitsUntilTheEngineHasIt) {
 }
 
 TEST_F(StationTest, RadioPortMustBeOneTheEngineHas) {
-  const Result r = Run({"unproto", "N0CALL", "CQ", "--radio-port", "3", "hi"});
-  EXPECT_EQ(r.Status, kExitUsage);
-  EXPECT_EQ(r.Err, "ravelin: --radio-port 3: the engine at 127.0.0.1:" +
-                       std::to_string(engine.Port()) + " has 2 ports\n");
-  EXPECT_TRUE(engine.ReceivedOfKind('M').empty());
-  EXPECT_TRUE(LeftTheEngine());
+  const struct {
+    std::vector<std::string> args;
+    std::string what;
+  } cases[] = {
+      {{"unproto", "N0CALL", "CQ", "--radio-port", "3", "hi"}, "--radio-port 3"},
+      {{"digi", "N0CALL-7", "--repeat", "1:1,3:1"}, "--repeat 3:1"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.Status, kExitUsage);
+    EXPECT_EQ(r.Err, "ravelin: " + c.what + ": the engine at 127.0.0.1:" +
+                         std::to_string(engine.Port()) + " has 2 ports\n");
+    EXPECT_TRUE(engine.ReceivedOfKind('M').empty());
+    EXPECT_TRUE(engine.ReceivedOfKind('K').empty());
+    EXPECT_TRUE(LeftTheEngine());
+  }
 }
 
 TEST_F(StationTest, LogFileHoldsTheComponentsAndTheLinksLines) {

@@ -24,7 +24,9 @@ constexpr CommandDef kCommands[] = {
      "heard list. What the engine does not report (Dire Wolf answers no heard lists and makes up\n"
      "its connection and byte counts) is said to be not reported.",
      "", 0, 0},
-    {"monitor", "[--raw] [--json] [--utc] [--hex] [--call CALLS] [--radio-port N] [--type TYPES]",
+    {"monitor",
+     "[--raw] [--json] [--utc] [--hex]\n"
+     "       [--call CALLS] [--radio-port N] [--type TYPES]",
      "one line (or JSON object) per frame heard or sent",
      "Prints one line per frame heard or sent on the engine's ports: date and time, port, heard "
      "or\n"
@@ -58,18 +60,18 @@ constexpr CommandDef kCommands[] = {
      "interval, until Ctrl-C or N rounds.",
      "MYCALL TEXT", 2, kMany},
     {"digi",
-     "MYCALL [--alias CALLS] [--repeat ROUTES] [--dupe-window SECONDS] [--no-wide] [--cache]\n"
-     "                   [--id-every SECONDS [--id-text TEXT]]",
+     "MYCALL [--alias CALLS] [--repeat ROUTES] [--dupe-window SECONDS]\n"
+     "       [--no-wide] [--cache] [--id-every SECONDS [--id-text TEXT]]",
      "run a digipeater",
      "Runs a digipeater on the engine's raw frames. A frame is repeated when the next unrepeated\n"
      "hop of its path is MYCALL (marked as repeated), one of the aliases (replaced by MYCALL,\n"
      "marked), or a WIDEn-N hop with N > 0 on a UI frame: MYCALL is inserted, marked, before the\n"
      "hop, whose N goes down by one (WIDE2-2 becomes MYCALL*,WIDE2-1; WIDE2-1 becomes\n"
      "MYCALL*,WIDE2*); WIDEn-0 is not repeated, N above n is refused, and a path never grows past\n"
-     "8 digipeaters (a full one has its hop counted down without the insertion). A frame sent on "
-     "a\n"
-     "port with the same source, destination and information within the duplicate window is not\n"
-     "sent again. Each transmission is one line: time, port, the frame as sent.",
+     "8 digipeaters (a full one has its hop counted down without the insertion). A UI frame sent\n"
+     "on a port with the same source, destination and information within the duplicate window is\n"
+     "not sent there again (a session's retransmissions always go through). Each transmission is\n"
+     "one line: date and time, port, the frame as sent.",
      "MYCALL", 1, 1},
     {"station", "FILE | --template", "run a station from a form file, or print a template",
      "Runs a station configured from a form file (beacon, digipeater, monitor switches) and "
@@ -118,8 +120,8 @@ const OptionDef kOptions[] = {
     {"--log", "FILE", "", "write the station's diagnostic log to FILE (started afresh)",
      [](Options& o, const std::string&, const std::string& v) { o.LogFile = v; }},
     {"--trace", "N", "",
-     "log detail, 1 (milestones) to 5 (hex dumps); without --log the\n"
-     "                      lines go to standard error",
+     "log detail, 1 (milestones) to 5 (hex dumps), each line dated to the\n"
+     "                      millisecond; without --log the lines go to standard error",
      [](Options& o, const std::string& n, const std::string& v) { o.Trace = Number(n, v, 1, 5); }},
     {"--timeout", "SECONDS", "", "how long to wait for the engine to answer (default 10)",
      [](Options& o, const std::string& n, const std::string& v) {

@@ -1,6 +1,8 @@
 // ravelin digi: the digipeater.
 #include "station/Commands.h"
 
+#include <algorithm>
+
 #include "station/Callsign.h"
 #include "station/Digipeater.h"
 
@@ -34,6 +36,9 @@ int RunDigi(Station& s) {
         [&digi](std::int32_t port) { return digi.SendsOn(port); }, nullptr);
   }
   s.Start();
+  for (const auto& [from, to] : rules.Routes)
+    CheckEnginePort(s, "--repeat " + std::to_string(from) + ":" + std::to_string(to),
+                    std::max(from, to));
   s.Status("digipeating as " + my +
            (rules.Aliases.empty() ? "" : " (aliases " + Join(rules.Aliases, ",") + ")") +
            (rules.Cache ? " with the repeat cache" : "") + "; Ctrl-C ends");
