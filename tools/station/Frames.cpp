@@ -70,9 +70,9 @@ FrameView ParseMonitorText(std::int32_t Port, char Kind, const std::string& Text
   frame.Direction = Kind == 'T' ? "sent" : "heard";
   const std::size_t open = Text.find('<');
   const std::size_t colon = Text.find(':');
+  const std::size_t start = colon == std::string::npos || colon > open ? 0 : colon + 1;
   const std::vector<std::string> head = Words(std::string_view(Text).substr(
-      colon == std::string::npos || colon > open ? 0 : colon + 1,
-      open == std::string::npos ? std::string::npos : open - (colon + 1)));
+      start, open == std::string::npos ? std::string::npos : open - start));
   for (std::size_t i = 0; i + 1 < head.size(); ++i) {
     if (head[i] == "Fm") frame.From = head[i + 1];
     if (head[i] == "To") frame.To = head[i + 1];
