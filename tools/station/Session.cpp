@@ -36,12 +36,15 @@ std::string PidText(std::int32_t pid) {
   return {hex[(pid >> 4) & 0x0F], hex[pid & 0x0F]};
 }
 
-void CheckRadioPort(Station& s) {
+void CheckEnginePort(Station& s, const std::string& What, std::int32_t Port) {
   const std::int32_t ports = s.Api.L2()->PortMax;
-  if (s.Opts.RadioPort > ports)
-    throw Failure(kExitUsage, "--radio-port " + std::to_string(s.Opts.RadioPort) +
-                                  ": the engine at " + s.Engine + " has " + std::to_string(ports) +
-                                  (ports == 1 ? " port" : " ports"));
+  if (Port > ports)
+    throw Failure(kExitUsage, What + ": the engine at " + s.Engine + " has " +
+                                  std::to_string(ports) + (ports == 1 ? " port" : " ports"));
+}
+
+void CheckRadioPort(Station& s) {
+  CheckEnginePort(s, "--radio-port " + std::to_string(s.Opts.RadioPort), s.Opts.RadioPort);
 }
 
 }  // namespace ravelin::station

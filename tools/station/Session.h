@@ -145,6 +145,14 @@ class Station {
     const bool ready = Run([this] { return FReady; }, std::chrono::seconds(Opts.TimeoutSeconds));
     if (!ready && FFinished)
       throw Failure(kExitEngine, "interrupted before the engine at " + Engine + " answered");
+    // An engine that takes the connection and stays silent has most likely no client slot left
+    // (Dire Wolf serves three).
+    if (!ready && Api.L2() != nullptr && Api.L2()->Active())
+      throw Failure(kExitEngine, "the engine at " + Engine +
+                                     " accepted the connection but did not answer within " +
+                                     std::to_string(Opts.TimeoutSeconds) +
+                                     " s: it may be out of client slots (Dire Wolf serves 3); "
+                                     "'ravelin station FILE' runs several roles in one process");
     if (!ready)
       throw Failure(kExitEngine, "the engine at " + Engine + " did not answer within " +
                                      std::to_string(Opts.TimeoutSeconds) + " s");
@@ -237,5 +245,7 @@ class Station {
 
 // A radio port the engine does not have would take the frame and send it nowhere.
 void CheckRadioPort(Station& s);
+// The same for Port, named What in the message.
+void CheckEnginePort(Station& s, const std::string& What, std::int32_t Port);
 
 }  // namespace ravelin::station
