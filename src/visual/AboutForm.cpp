@@ -33,6 +33,8 @@ T* Make(TAboutBox& Form, TWinControl& Parent, const char* Name, std::int32_t Lef
 }  // namespace
 
 TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
+  // Built as designed: the labels keep the bounds of the layout until their captions change.
+  SetControlState(ControlState() + TControlState{csCreating});
   SetName("AboutBox");
   SetCaption("About");
   BorderStyle = bsDialog;
@@ -65,6 +67,7 @@ TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
   OKButton->Default = true;
   OKButton->ModalResult = mrOk;
   OKButton->OnClick = [this](TObject* Sender) { OKButtonClick(Sender); };
+  SetControlState(ControlState() - TControlState{csCreating});
 }
 
 void TAboutBox::OKButtonClick(TObject* /*Sender*/) {
