@@ -110,7 +110,8 @@ class TAGWAPI : public TWinControl {
   bool Active() const { return FActive; }
   void SetActive(bool Value);
   // Socket errors still allowed before OnError; each allowed one re-opens the link after a pause
-  // (1 s, doubling up to 8 s). Activation and every answer of the engine set it back to 8.
+  // (1 s, doubling up to 8 s). Activation sets it to 8; every answer of the engine gives back
+  // what errors have used up, to 8 or to the value the application last wrote.
   static constexpr std::uint8_t kRetries = 8;
   std::uint8_t Retry = kRetries;
   bool LoopBack() const { return FLoopBack; }
@@ -308,7 +309,14 @@ class TAGWAPI : public TWinControl {
   bool FActivateOnLoaded = false;
   std::unique_ptr<TTimer> FReopenTimer;
   std::uint32_t FReopens = 0;  // re-opens scheduled since the last activation
-  TLifetime FLifetime;         // declared last, so destroyed first
+  // Retry is the application's to write at any time: a value other than the one this component
+  // last left there is the application's, and becomes what an answer of the engine restores.
+  std::uint8_t FRetryFull = kRetries;
+  std::uint8_t FRetryLeft = kRetries;
+  void TakeRetryWrite() {
+    if (Retry != FRetryLeft) FRetryFull = Retry;
+  }
+  TLifetime FLifetime;  // declared last, so destroyed first
 };
 
 // Puts TAGWAPI on the palette page "Kestrel".

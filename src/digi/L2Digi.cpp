@@ -67,6 +67,10 @@ void TL2Digi::SetActive(bool Value) {
     FSmartTimer->OnTimer = [this](TObject* sender) { SmartTimerTick(sender); };
     FSmartTimer->SetInterval(TimeOut);
     FSmartTimer->SetEnabled(true);
+  } else if (FSmartTimer && FSmartTimer->Interval() == 0) {
+    // Left without a period (TimeOut 0 when it was last set), the timer would never tick again
+    // and the cache would refuse every frame for good: this activation gives it TimeOut.
+    FSmartTimer->SetInterval(TimeOut);
   }
   FActive = true;
   Log(2, "{L2Digi} L2 Digi activated as ", CallSign);

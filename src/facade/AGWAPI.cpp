@@ -387,12 +387,13 @@ void TAGWAPI::SetActive(bool Value) {
       LogLine(1, "{AGW} <SetActive> L2 Object not allocated");
       return;
     }
-    // Whatever comes next, a pending re-open is no longer wanted: the application decides now.
-    CancelReopen();
     if (Value == FActive) {
+      // A refused write changes nothing, a re-open under way included.
       LogLine(1, "{AGW} <SetActive> Property not changed");
       return;
     }
+    // Whatever comes next, a pending re-open is no longer wanted: the application decides now.
+    CancelReopen();
     if (Value) {
       LogLine(1, "{AGW} <SetActive> Set to TRUE");
       FL2->SetAddress(Address);
@@ -401,7 +402,7 @@ void TAGWAPI::SetActive(bool Value) {
       FL2->KISS = FKiss;
       FL2->SetMonitor(FMonitorMask);
       FL2->Heard = FPoll;
-      Retry = kRetries;
+      Retry = FRetryFull = FRetryLeft = kRetries;
       FReopens = 0;
       if (FL2Beacon) ConfigureBeacon();
       if (OnRead)

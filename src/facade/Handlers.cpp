@@ -134,7 +134,9 @@ void TAGWAPI::OnAGWDown(TObject* /*Sender*/) {
 
 void TAGWAPI::OnAGWError(TObject* /*Sender*/) {
   LogLine(3, "{AGW} <OnAGWError>");
+  TakeRetryWrite();
   if (Retry > 0) --Retry;
+  FRetryLeft = Retry;
   if (Retry > 0) {
     ScheduleReopen();
     return;
@@ -168,7 +170,8 @@ void TAGWAPI::OnVersionExt(TObject* /*Sender*/, std::uint32_t dwHigh, std::uint3
   FAGWVersion = Concat(dwHigh, ".", dwLow);
   FActive = true;
   // The engine answers: errors before this one no longer count towards giving up.
-  Retry = kRetries;
+  TakeRetryWrite();
+  Retry = FRetryLeft = FRetryFull;
   FReopens = 0;
   FireEvent(OnReady, true);
 }

@@ -108,7 +108,8 @@ void TL2::Open() {
     return;
   }
   ClearPorts();
-  ResetReceive();
+  // The receive state is not reset here: a socket that is still connected ignores Open and its
+  // stream goes on, half a frame included. A new connection starts clean in AGWConnect.
   FSocket->Address = FIPAddress;
   FSocket->Port = FTCPPort;
   FSocket->Open();

@@ -1,5 +1,7 @@
 #include "ravelin/AboutForm.h"
 
+#include <string>
+
 namespace ravelin {
 
 namespace {
@@ -30,12 +32,24 @@ T* Make(TAboutBox& Form, TWinControl& Parent, const char* Name, std::int32_t Lef
   return control;
 }
 
+// The designed name, or, when the owner already has a component of that name (an
+// application's own about form, a box already showing), the first free "AboutBox_N", as a second
+// instance of a form is named.
+std::string FreeFormName(const TComponent* Owner) {
+  const std::string designed = "AboutBox";
+  if (Owner == nullptr || Owner->FindComponent(designed) == nullptr) return designed;
+  for (int n = 1;; ++n) {
+    std::string name = designed + "_" + std::to_string(n);
+    if (Owner->FindComponent(name) == nullptr) return name;
+  }
+}
+
 }  // namespace
 
 TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
   // Built as designed: the labels keep the bounds of the layout until their captions change.
   SetControlState(ControlState() + TControlState{csCreating});
-  SetName("AboutBox");
+  SetName(FreeFormName(AOwner));
   SetCaption("About");
   BorderStyle = bsDialog;
   Position = poScreenCenter;

@@ -124,6 +124,28 @@ TEST_F(AboutDlgTest, TextsAndIconReplaceThePlaceholdersAndOkCloses) {
   EXPECT_TRUE(dlg.Icon()->Empty());
 }
 
+// The box belongs to the application while it shows, beside whatever else the application owns:
+// its own about form, often named so, or a box already showing.
+TEST_F(AboutDlgTest, ExecuteWorksWhateverTheApplicationOwns) {
+  const int owned = Application().ComponentCount();
+  std::vector<std::unique_ptr<TComponent>> own;
+  for (const char* name : {"AboutBox", "aboutbox_1"}) {
+    own.push_back(std::make_unique<TComponent>(&Application()));
+    own.back()->SetName(name);
+  }
+  TAboutDlg outer, inner;
+  outer.Title = "outer";
+  inner.Title = "inner";
+  std::vector<std::string> shown;
+  screen.Backend.OnShow = [&](TForm& Form, const TBitmap&) { shown.push_back(Form.Caption()); };
+  screen.Backend.Call([&](TForm&) { inner.Execute(); });
+  EXPECT_NO_THROW(outer.Execute());
+  EXPECT_EQ(shown, (std::vector<std::string>{"outer", "inner"}));
+  EXPECT_EQ(own[0]->Name(), "AboutBox");
+  own.clear();
+  EXPECT_EQ(Application().ComponentCount(), owned);
+}
+
 // The settings of the layout beyond captions and bounds, and the placeholders Execute replaces.
 TEST_F(AboutDlgTest, TheBoxCarriesItsDesignedSettings) {
   TAboutBox box;

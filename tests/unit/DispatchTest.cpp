@@ -185,6 +185,32 @@ TEST_F(Dispatch, MonitoredFramesUnderTheMask) {
   for (const auto& c : cases) EXPECT_EQ(Fire(c.frame, c.mask), c.events) << c.name;
 }
 
+// Which supervisory and link-control types each kind reports, and under which mask letter:
+// heard frames file them all under S, own ones split S from C. Only the supervisory ones carry a
+// N(R) in their header.
+TEST_F(Dispatch, SupervisoryTypeListsOfHeardAndOwnFrames) {
+  const struct {
+    char kind;
+    const char* type;
+    std::string fires, misses;  // the mask that reports it, one that does not
+    std::uint32_t nr;
+  } cases[] = {
+      {'S', "UA", "S", "IUC", 0},   {'S', "REJ", "S", "IUC", 5},  {'S', "DM", "S", "IUC", 0},
+      {'S', "DISC", "S", "IUC", 0}, {'T', "RR", "S", "IUC", 5},   {'T', "REJ", "S", "IUC", 5},
+      {'T', "UA", "C", "IUS", 0},   {'T', "DISC", "C", "IUS", 0}, {'T', "DM", "C", "IUS", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.type);
+    const std::string text = " 1:Fm A To B <" + std::string(c.type) + " R5 >[12:00:00]\r";
+    const Frame frame{c.kind, 1, 0, "A", "B", text};
+    EXPECT_EQ(Fire(frame, c.fires),
+              (std::vector<std::string>{
+                  "Monitor(1,A,B,0," + Visible(text) + ")",
+                  "SFrame(1,A,B,," + std::string(c.type) + "," + std::to_string(c.nr) + ")"}));
+    EXPECT_EQ(Fire(frame, c.misses), std::vector<std::string>{});
+  }
+}
+
 TEST_F(Dispatch, RepliesAndData) {
   const struct {
     const char* name;

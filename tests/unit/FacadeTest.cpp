@@ -212,6 +212,68 @@ TEST_F(Facade, SetterChecksWhileActive) {
   EXPECT_EQ(engine.Kinds(), "") << "no refused write reached the engine";
 }
 
+TEST_F(Facade, ChangedSettingsWhileActiveReachTheLink) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
+  Activate();
+  TempLog linkLog;
+  linkLog.Attach(*api->L2(), 1);
+  const struct {
+    const char* what;
+    std::function<void()> write;
+    const char* linkLine;
+    char sent;  // the frame the link writes for it
+  } rows[] = {
+      {"Monitor", [&] { api->SetMonitor(true); }, "{L2} Set Monitor <IUSC> CallSign(N0CALL)", 0},
+      {"MonitorMask", [&] { api->SetMonitorMask("N"); }, "{L2} Set Monitor <N> CallSign(N0CALL)",
+       'm'},
+      {"Register", [&] { api->SetRegister(true); }, "{L2} Set Register TRUE CallSign(N0CALL)", 'X'},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    linkLog.Clear();
+    engine.ClearReceived();
+    r.write();
+    EXPECT_TRUE(linkLog.Has(r.linkLine));
+    loop.RunFor(20ms);
+    EXPECT_EQ(engine.Kinds(), r.sent ? std::string(1, r.sent) : "");
+  }
+  EXPECT_EQ(api->L2()->Monitor(), "N");
+  ASSERT_TRUE(WaitFor([&] { return api->L2()->Register(); }));
+}
+
+// Each activation gives the owned objects the component's settings again, whatever was done to
+// them in between.
+TEST_F(Facade, ActivationPushesTheSettings) {
+  api->SetPoll(true);
+  api->SetDigiCall("N0CALL-7");
+  const struct {
+    const char* what;
+    std::function<void()> tamper;
+    std::function<bool()> pushed;
+  } rows[] = {
+      {"Heard from Poll", [&] { api->L2()->Heard = false; }, [&] { return api->L2()->Heard; }},
+      {"digipeater callsign", [&] { api->L2Digi()->CallSign = "OTHER"; },
+       [&] { return api->L2Digi()->CallSign == "N0CALL-7"; }},
+  };
+  for (const auto& r : rows) {
+    r.tamper();
+    api->SetActive(true);  // repeated while the engine has not answered: pushes again
+    EXPECT_TRUE(r.pushed()) << r.what;
+  }
+}
+
+// OnPort marks the report of the last port, once per round of reports.
+TEST_F(Facade, OnPortFiresForTheLastPortOnly) {
+  std::vector<std::size_t> firedAt;
+  api->OnPort = [&] { firedAt.push_back(portReports); };
+  Activate({"Port1 a", "Port2 b", "Port3 c"});
+  loop.RunFor(20ms);
+  EXPECT_EQ(firedAt, std::vector<std::size_t>{3});
+  api->SetPoll(true);  // asks for the port list again
+  ASSERT_TRUE(WaitFor([&] { return portReports == 6; }));
+  EXPECT_EQ(firedAt, (std::vector<std::size_t>{3, 6}));
+}
+
 TEST_F(Facade, TraceSwitchLevelsAndFreshFile) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   TempDir dir;
@@ -233,6 +295,17 @@ TEST_F(Facade, TraceSwitchLevelsAndFreshFile) {
   ASSERT_EQ(got.size(), 5u);  // SetAX25 twice, AX25Open, the two AX25Send lines
   EXPECT_NE(got[0].find("{AGW} <SetAX25> Prev(FALSE) Now(TRUE)"), std::string::npos);
   EXPECT_NE(ReadFile(file).find("{AGW} <AX25Open>"), std::string::npos);
+
+  // A dump goes to OnDebug and the file alike, undated, under the same gate.
+  got.clear();
+  quiet.DumpHex(4, "AB");
+  EXPECT_TRUE(got.empty());
+  std::string dump = " |41 42 ";
+  for (int i = 0; i < 14; ++i) dump += "-- ";
+  dump += "|AB" + std::string(14, ' ');
+  quiet.DumpHex(3, "AB");
+  EXPECT_EQ(got, std::vector<std::string>{dump});
+  EXPECT_NE(ReadFile(file).find("\n" + dump + "\n"), std::string::npos);
 }
 
 TEST_F(Facade, ActivationEndToEnd) {
@@ -368,9 +441,15 @@ TEST_F(Facade, BeaconPostAndDigiPostFollowTheirSwitches) {
 
 TEST_F(Facade, RequestsRefusedUntilTheEngineAnswers) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
+  bool read = false;
+  api->OnRead = [&](std::int32_t, std::int32_t, const std::string&, const std::string&,
+                    const std::string&, const std::string&) { read = true; };
   // The socket is up but the engine never answers the version request.
   api->SetActive(true);
   ASSERT_TRUE(WaitFor([&] { return engine.Received().size() >= 2; }));
+  engine.Send('D', 0, "W1AW", "N0CALL", "early", 0xF0);
+  ASSERT_TRUE(WaitFor([&] { return Logged("{AGW} <OnRead> L2 Object not Active"); }));
+  EXPECT_FALSE(read) << "frames reach OnRead only once the engine has answered";
   std::string name = "kept";
   std::int32_t n[10] = {};
   const struct {
@@ -660,6 +739,78 @@ TEST_F(Facade, ErrorWhileUpReopensAfterAPauseAndTheAnswerRestoresRetry) {
   ASSERT_TRUE(
       WaitFor([&] { return engine.Connections() == 2 && CountLines("{AGW} <OnVersion>") == 2; }));
   EXPECT_EQ(api->Retry, 8) << "errors are counted while the engine does not answer";
+}
+
+// The engine's answer gives back the errors used up since, up to what the activation set or the
+// application wrote last; an application's own value is never replaced.
+TEST_F(Facade, TheAnswerRestoresRetryButKeepsWhatTheApplicationWrote) {
+  int errors = 0;
+  api->OnError = [&] { ++errors; };
+  engine.AnswerLikeEngine();
+  const struct {
+    const char* what;
+    int written;  // after SetActive(true); -1 for none
+    int afterError, afterAnswer;
+  } rows[] = {
+      {"not written", -1, 7, 8},
+      {"3", 3, 2, 3},
+      {"0: the first error gives up", 0, 0, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    errors = 0;
+    std::size_t answers = 0;
+    api->OnReady = [&](bool up) { answers += up ? 1 : 0; };
+    const std::size_t connections = engine.Connections();
+    api->SetActive(true);
+    if (r.written >= 0) api->Retry = static_cast<std::uint8_t>(r.written);
+    ASSERT_TRUE(WaitFor([&] { return answers == 1; }));
+    EXPECT_EQ(int{api->Retry}, r.written >= 0 ? r.written : 8);
+    engine.ResetClient();
+    ASSERT_TRUE(WaitFor([&] { return !api->L2()->Active(); }));
+    loop.RunFor(20ms);
+    EXPECT_EQ(int{api->Retry}, r.afterError);
+    EXPECT_EQ(errors, r.afterError == 0 ? 1 : 0);
+    loop.Advance(1s);
+    if (r.afterError > 0) {
+      ASSERT_TRUE(WaitFor([&] { return answers == 2; }));
+      EXPECT_EQ(int{api->Retry}, r.afterAnswer);
+    } else {
+      loop.RunFor(20ms);
+      EXPECT_EQ(engine.Connections(), connections + 1) << "no re-open after giving up";
+    }
+    api->SetActive(false);
+  }
+}
+
+// Active still reads True after a socket error, so writing True again is refused; the re-open
+// already under way goes ahead as if nothing had been written.
+TEST_F(Facade, RefusedActiveTrueLeavesThePendingReopen) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
+  Activate();
+  int errors = 0;
+  api->OnError = [&] { ++errors; };
+  const auto errorAndRefusedWrite = [&](std::size_t count) {
+    engine.ResetClient();
+    ASSERT_TRUE(WaitFor([&] { return CountLines("{AGW} <OnAGWError>") == count; }));
+    lines.clear();
+    api->SetActive(true);
+    EXPECT_TRUE(Logged("{AGW} <SetActive> Property not changed"));
+    EXPECT_TRUE(api->Active());
+  };
+  errorAndRefusedWrite(1);
+  loop.Advance(1s);
+  ASSERT_TRUE(WaitFor([&] { return engine.Connections() == 2 && Logged("{AGW} <OnVersion>"); }));
+
+  // Once more with an engine that no longer accepts: the re-opens run out and OnError tells.
+  errorAndRefusedWrite(1);
+  engine.StopListening();
+  for (int pause = 0; pause < 10 && errors == 0; ++pause) {
+    loop.Advance(8s);
+    loop.RunFor(20ms);
+  }
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(CountLines("{AGW} <OnAGWError>"), 7u) << "seven re-opens, each refused";
 }
 
 TEST_F(Facade, RequestsReportFailureWhileTheConnectionIsDown) {

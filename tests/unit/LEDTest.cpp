@@ -114,13 +114,26 @@ TEST_F(LEDTest, TransparentLampDrawsNoBevelButArrowsStillShrink) {
   EXPECT_EQ(round.Pixel(0, 0), clAqua);
   EXPECT_EQ(round.Pixel(7, 0), clGray);  // the lamp fills the client area
 
-  led->SetLEDType(ltDown);  // into (2, 2, 13, 13): (7, 13), (2, 2), (13, 2)
-  const TBitmap& arrow = Render();
-  EXPECT_EQ(arrow.Pixel(2, 2), clGray);
-  EXPECT_EQ(arrow.Pixel(1, 2), clAqua);
-  EXPECT_EQ(arrow.Pixel(7, 1), clAqua);
-  EXPECT_EQ(arrow.Pixel(7, 5), clMaroon);
-  EXPECT_EQ(arrow.Pixel(7, 13), clGray);
+  // Each arrow into (2, 2, 13, 13): its three corners in the border colour, the pixel just past
+  // each corner untouched, and the inside filled.
+  const struct {
+    TLEDType type;
+    std::vector<TPoint> corners, beyond;
+    TPoint inside;
+  } arrows[] = {
+      {ltLeft, {{2, 7}, {12, 2}, {12, 13}}, {{1, 7}, {13, 2}, {12, 14}}, {8, 7}},
+      {ltRight, {{13, 7}, {2, 2}, {2, 13}}, {{14, 7}, {1, 2}, {2, 14}}, {6, 7}},
+      {ltUp, {{7, 2}, {2, 12}, {13, 12}}, {{7, 1}, {1, 12}, {14, 12}}, {7, 9}},
+      {ltDown, {{7, 13}, {2, 2}, {13, 2}}, {{7, 14}, {1, 2}, {7, 1}}, {7, 5}},
+  };
+  for (const auto& a : arrows) {
+    SCOPED_TRACE(testing::Message() << "type " << a.type);
+    led->SetLEDType(a.type);
+    const TBitmap& arrow = Render();
+    for (const TPoint& p : a.corners) EXPECT_EQ(arrow.Pixel(p.X, p.Y), clGray) << p.X << "," << p.Y;
+    for (const TPoint& p : a.beyond) EXPECT_EQ(arrow.Pixel(p.X, p.Y), clAqua) << p.X << "," << p.Y;
+    EXPECT_EQ(arrow.Pixel(a.inside.X, a.inside.Y), clMaroon);
+  }
 
   // Whatever the surface held stays under a transparent lamp when it changes state.
   led->Canvas().SetPixel(0, 0, clYellow);

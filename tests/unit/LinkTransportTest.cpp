@@ -161,6 +161,11 @@ TEST_F(LinkTransport, WritesWithoutConnectionAreDroppedAndLogged) {
   log.Clear();
   EXPECT_FALSE(link.Write(1, 0, 'D', "A", "B", 0, "x"));
   EXPECT_TRUE(log.Messages().empty()) << "the drop is a level-2 line";
+  EXPECT_FALSE(link.SendAGW("bytes"));
+  EXPECT_EQ(
+      log.Messages(),
+      std::vector<std::string>{"{L2} ERROR attempt to send to AGWPE with no active connection"})
+      << "a level-1 line";
 }
 
 TEST_F(LinkTransport, OpenNeedsAddressAndCallsign) {
@@ -203,6 +208,8 @@ TEST_F(LinkTransport, LifecycleTrace) {
   Configure(*l);
   l->OnAGWUp = [](TObject*) {};
   l->OnAGWDown = [](TObject*) {};
+  const TObject* destroyed = nullptr;
+  l->OnDestroy = [&](TObject* sender) { destroyed = sender; };
   l->SetActive(true);
   ASSERT_TRUE(WaitFor([&] { return l->Active() && engine.Received().size() >= 2; }));
   EXPECT_TRUE(l->Write(1, 0xF0, 'D', "N0CALL", "CQ", 0, std::string(300, 'x')));
@@ -213,7 +220,9 @@ TEST_F(LinkTransport, LifecycleTrace) {
   ASSERT_TRUE(WaitFor([&] { return read; }));
   l->SetActive(false);
   l->CleanUp();
+  const TL2* gone = l.get();
   l.reset();
+  EXPECT_EQ(destroyed, gone);
   const std::string port = std::to_string(engine.Port());
   std::vector<std::string> expected = {
       "{L2} Set Address 127.0.0.1",
@@ -308,6 +317,47 @@ TEST_F(LinkTransport, HalfFrameDoesNotSurviveIntoTheNextConnection) {
   ASSERT_TRUE(WaitFor([&] { return seen.size() == 2; }));
   EXPECT_EQ(seen[1].kind, 'R');
   EXPECT_EQ(seen[1].data, std::string(8, '\0'));
+}
+
+// The socket ignores an Open while it is connected, so the stream goes on: a frame half read
+// before must still be completed by the bytes that follow. CleanUp leaves the socket up too.
+TEST_F(LinkTransport, OpeningWhileConnectedKeepsAHalfReceivedFrame) {
+  const struct {
+    const char* what;
+    std::function<void(TL2&)> reopen;
+  } ways[] = {
+      {"Open", [](TL2& l) { l.Open(); }},
+      {"CleanUp, then SetActive(true)",
+       [](TL2& l) {
+         l.CleanUp();
+         EXPECT_FALSE(l.Active());
+         EXPECT_FALSE(l.Register());
+         EXPECT_EQ(l.Monitor(), "N");
+         l.SetActive(true);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    ScriptedEngine e(loop);
+    TL2 l;
+    PointAt(l, e);
+    l.SetMonitor("IU");
+    std::vector<Seen> seen;
+    Record(l, seen);
+    l.SetActive(true);
+    ASSERT_TRUE(WaitFor([&] { return l.Active() && e.Received().size() >= 3; }));
+    e.Send('X', 0, "N0CALL", "", "\x01");
+    ASSERT_TRUE(WaitFor([&] { return l.Register(); }));
+    const std::string half = BuildEngineFrame('D', 0, "A", "B", std::string(100, 'z'));
+    e.SendRaw(half.substr(0, 60));
+    ASSERT_TRUE(WaitFor([&] { return l.Pending(); }));
+    way.reopen(l);
+    e.SendRaw(half.substr(60) + BuildEngineFrame('D', 1, "C", "D", "next"));
+    ASSERT_TRUE(WaitFor([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen[1].data, std::string(100, 'z'));
+    EXPECT_EQ(seen[2], (Seen{2, 0, 'D', "C", "D", "next"}));
+    EXPECT_EQ(e.Connections(), 1u);
+  }
 }
 
 TEST_F(LinkTransport, LinkMayBeDestroyedFromItsOwnEvent) {

@@ -146,6 +146,40 @@ TEST_F(SmartCache, BrutusStaysOnAndTheTimerExistsOnlyIfItWasOnAtActivation) {
   EXPECT_TRUE(trace.Has("{SMART} ERROR Cache timer not running, frame not cached"));
 }
 
+// A cache timer left without a period (TimeOut 0 at activation or at a tick) never ticks again;
+// the next activation with a period gives it one, and the cache works.
+TEST_F(SmartCache, AnActivationWithATimeOutRevivesAStoppedCacheTimer) {
+  const struct {
+    const char* what;
+    std::function<void(TL2Digi&)> stop;
+  } rows[] = {
+      {"activated with TimeOut 0",
+       [](TL2Digi& d) {
+         d.TimeOut = 0;
+         d.SetActive(true);
+       }},
+      {"TimeOut 0 taken at a tick",
+       [&](TL2Digi& d) {
+         d.SetActive(true);
+         d.TimeOut = 0;
+         loop.Advance(kTimeOut);
+       }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    TL2Digi cache;
+    cache.TimeOut = static_cast<std::uint32_t>(kTimeOut.count());
+    cache.SetBrutus(true);
+    r.stop(cache);
+    cache.SetActive(false);
+    cache.TimeOut = static_cast<std::uint32_t>(kTimeOut.count());
+    cache.SetActive(true);
+    cache.SmartDigi(1, "A", 2, "B", Between("A", "B"), &link);
+    EXPECT_NE(cache.SmartList(), nullptr);
+    EXPECT_EQ(Tick(), Sent{"A>B@2"});
+  }
+}
+
 // A cache's life in its trace: activation, a supersede, a tick that unlinks the head twice and an
 // entry behind it, then destruction.
 TEST_F(SmartCache, TracesEachStepAtItsLevel) {
