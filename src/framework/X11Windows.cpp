@@ -165,7 +165,16 @@ class X11Backend : public TWindowBackend {
     if (form.Caption() != Window.Title) SetTitle(Window, form.Caption());
     const TBitmap image = PaintToBitmap(form);
     const int width = image.Width(), height = image.Height();
-    if (width <= 0 || height <= 0) return;
+    if (width > 0 && height > 0) PutImage(Window, image);
+    XFlush(FDisplay);
+    // Xlib may have read events while it wrote; the descriptor will not report those.
+    if (XEventsQueued(FDisplay, QueuedAlready) > 0) Pump();
+  }
+
+ private:
+  void PutImage(X11Window& Window, const TBitmap& image) {
+    TForm& form = Window.Form;
+    const int width = image.Width(), height = image.Height();
     if (width != Window.Size.X || height != Window.Size.Y) {
       Window.Size = {width, height};
       if (Window.FixedSize) SetSizeHints(Window, form);
@@ -189,12 +198,8 @@ class X11Backend : public TWindowBackend {
     XPutImage(FDisplay, Window.Id, Window.Gc, picture, 0, 0, 0, 0, static_cast<unsigned>(width),
               static_cast<unsigned>(height));
     XDestroyImage(picture);  // frees the pixels too
-    XFlush(FDisplay);
-    // Xlib may have read events while it wrote; the descriptor will not report those.
-    if (XEventsQueued(FDisplay, QueuedAlready) > 0) Pump();
   }
 
- private:
   X11Backend(Display* ADisplay, int AScreen, Visual* AVisual, int ADepth, Colormap AColormap)
       : FDisplay(ADisplay),
         FScreen(AScreen),
@@ -336,6 +341,12 @@ class X11Backend : public TWindowBackend {
     if (FBroken) {
       if (FWatch) FWatch->Stop();
       FQueue.clear();
+      // Their windows are gone: forms shown without a modal loop are hidden, so that a program
+      // waiting for its main form to close goes on (a modal loop sees the loss itself).
+      std::vector<TForm*> shown;
+      for (const auto& w : FWindows)
+        if (!w->Modal) shown.push_back(&w->Form);
+      for (TForm* form : shown) form->Hide();
       return;
     }
     if (FQueue.empty() || FDispatchPosted) return;
