@@ -30,7 +30,8 @@ void DesktopFixture::TearDown() {
   LoopFixture::TearDown();
 }
 
-void DesktopFixture::Every20ms(std::function<bool()> Step, std::chrono::milliseconds Watchdog) {
+void DesktopFixture::Every20ms(std::function<bool()> Step, std::function<void()> GiveUp,
+                               std::chrono::milliseconds Watchdog) {
   FStepper = std::make_unique<TTimer>();
   FStepper->SetInterval(20);
   FStepper->OnTimer = [this, Step = std::move(Step)](TObject*) {
@@ -38,11 +39,15 @@ void DesktopFixture::Every20ms(std::function<bool()> Step, std::chrono::millisec
   };
   FWatchdog = std::make_unique<TTimer>();
   FWatchdog->SetInterval(static_cast<std::uint32_t>(Watchdog.count()));
-  FWatchdog->OnTimer = [this](TObject*) {
+  FWatchdog->OnTimer = [this, GiveUp = std::move(GiveUp)](TObject*) {
     FWatchdog->SetEnabled(false);
     if (!FStepper) return;
     ADD_FAILURE() << "watchdog: the steps did not finish";
     FStepper.reset();
+    if (GiveUp) {
+      GiveUp();
+      return;
+    }
     for (int i = 0; i < Application().ComponentCount(); ++i)
       if (auto* form = dynamic_cast<TForm*>(Application().Components(i)); form && form->Modal())
         form->SetModalResult(mrAbort);

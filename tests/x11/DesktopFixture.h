@@ -22,9 +22,9 @@ class DesktopFixture : public LoopFixture {
   void TearDown() override;
 
   // Runs Step on the loop every 20 ms, while a modal loop or the test waits, until it returns
-  // true. After the watchdog time every modal form of the application is closed with mrAbort and
-  // the test fails, so that nothing hangs.
-  void Every20ms(std::function<bool()> Step,
+  // true. After the watchdog time the test fails and GiveUp runs (by default: every modal form of
+  // the application is closed with mrAbort), so that nothing hangs.
+  void Every20ms(std::function<bool()> Step, std::function<void()> GiveUp = nullptr,
                  std::chrono::milliseconds Watchdog = std::chrono::seconds(10));
   bool StepsDone() const { return !FStepper; }
 

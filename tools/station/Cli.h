@@ -49,6 +49,7 @@ struct Options {
   std::int32_t EverySeconds = 600;
   std::int32_t Count = 0;  // beacon rounds; 0 runs until stopped
   std::int32_t LingerSeconds = 0;
+  std::string ShotFile;  // panel: save its picture there and end
 };
 
 // Args excludes the program name. Throws UsageError.
