@@ -16,6 +16,8 @@ set -euo pipefail
 readonly PROG=${0##*/}
 readonly TIMEOUT=${RAVELIN_XVFB_TIMEOUT:-15}
 readonly SCREEN=${RAVELIN_XVFB_SCREEN:-1024x768x24}
+# shellcheck source=scripts/processes.sh
+. "$(dirname "$0")/processes.sh"
 
 die() {
   echo "$PROG: $*" >&2
@@ -27,30 +29,15 @@ usage() {
   exit 2
 }
 
-# True while pid runs the program we started (a recycled pid, or a zombie, does not count).
-alive() { # pid program
-  local pid=$1 want=$2 state argv0
-  [[ -r /proc/$pid/stat && -r /proc/$pid/cmdline ]] || return 1
-  state=$(sed -E 's/^.*\) (.).*$/\1/' "/proc/$pid/stat" 2>/dev/null) || return 1
-  [[ $state != Z && $state != X ]] || return 1
-  # The process may end between the tests: the redirection's own error is silenced too.
-  argv0=$({ tr '\0' '\n' <"/proc/$pid/cmdline"; } 2>/dev/null | head -n 1) || return 1
-  [[ ${argv0##*/} == "${want##*/}" ]]
-}
-
 stop_server() {
   [[ -s $DIR/pid ]] || {
     rm -f "$DIR/pid" "$DIR/display"
     echo "nothing running in $DIR"
     return 0
   }
-  local pid prog deadline=$((SECONDS + 5))
+  local pid prog
   read -r pid prog <"$DIR/pid"
-  if alive "$pid" "$prog"; then
-    kill -TERM "$pid" 2>/dev/null || true
-    while alive "$pid" "$prog" && ((SECONDS < deadline)); do sleep 0.05; done
-    if alive "$pid" "$prog"; then kill -KILL "$pid" 2>/dev/null || true; fi
-  fi
+  end_pids "$pid" "$prog"
   rm -f "$DIR/pid" "$DIR/display"
   echo "stopped Xvfb $pid started into $DIR"
 }

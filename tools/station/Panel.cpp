@@ -20,16 +20,6 @@ constexpr std::int32_t kRow = 22;
 constexpr std::int32_t kMargin = 8;
 constexpr std::uint32_t kFlashMs = 150;  // a port's lamp stays lit this long for each frame
 
-template <class T>
-T* Add(TForm& Form, const std::string& Name, std::int32_t Left, std::int32_t Top,
-       std::int32_t Width, std::int32_t Height) {
-  T* control = new T(&Form);  // the form owns and frees it
-  control->SetName(Name);
-  control->SetBounds(Left, Top, Width, Height);
-  control->SetParent(&Form);
-  return control;
-}
-
 }  // namespace
 
 TPanelForm::TPanelForm(TAGWAPI& Api, const std::string& Engine, const std::string& MyCall)
@@ -41,10 +31,11 @@ TPanelForm::TPanelForm(TAGWAPI& Api, const std::string& Engine, const std::strin
   std::int32_t top = kMargin;
   const auto lampRow = [&](const std::string& Name, const std::string& Text, TColor On,
                            TColor Off) {
-    TLED* lamp = Add<TLED>(*this, Name + "Lamp", kMargin, top + 1, 15, 15);
+    TLED* lamp = NewControl<TLED>(*this, *this, Name + "Lamp", kMargin, top + 1, 15, 15);
     lamp->SetLEDOnCol(On);
     lamp->SetLEDOffCol(Off);
-    TLabel* label = Add<TLabel>(*this, Name + "Label", kMargin + 23, top + 2, 200, 13);
+    TLabel* label =
+        NewControl<TLabel>(*this, *this, Name + "Label", kMargin + 23, top + 2, 200, 13);
     label->SetCaption(Text);
     top += kRow;
     return std::make_pair(lamp, label);
@@ -56,10 +47,10 @@ TPanelForm::TPanelForm(TAGWAPI& Api, const std::string& Engine, const std::strin
   std::tie(SessionLamp, SessionLabel) = lampRow("Session", "No session connected", clAqua, clTeal);
 
   top += kMargin / 2;
-  VersionLabel = Add<TLabel>(*this, "VersionLabel", kMargin, top, 200, 13);
+  VersionLabel = NewControl<TLabel>(*this, *this, "VersionLabel", kMargin, top, 200, 13);
   VersionLabel->SetCaption("Engine version " + Api.AGWVersion());
   top += kRow - 4;
-  PortsLabel = Add<TLabel>(*this, "PortsLabel", kMargin, top, 200, 13);
+  PortsLabel = NewControl<TLabel>(*this, *this, "PortsLabel", kMargin, top, 200, 13);
   const std::int32_t ports = std::clamp(Api.PortMax(), 0, 16);
   PortsLabel->SetCaption(ports == 1 ? "1 port" : std::to_string(ports) + " ports");
   top += kRow;
@@ -85,8 +76,9 @@ TPanelForm::TPanelForm(TAGWAPI& Api, const std::string& Engine, const std::strin
     FFlashes.push_back(std::move(timer));
   }
 
-  StatusLabel = Add<TLabel>(*this, "StatusLabel", kMargin, top + 6, 200, 13);
-  AboutButton = Add<TButton>(*this, "AboutButton", kWidth - kMargin - 75, top + 2, 75, 25);
+  StatusLabel = NewControl<TLabel>(*this, *this, "StatusLabel", kMargin, top + 6, 200, 13);
+  AboutButton =
+      NewControl<TButton>(*this, *this, "AboutButton", kWidth - kMargin - 75, top + 2, 75, 25);
   AboutButton->SetCaption("About");
   AboutButton->OnClick = [this](TObject*) { ShowAbout(); };
   AboutDlg = new TAboutDlg(this);

@@ -288,4 +288,16 @@ class TGraphicControl : public TControl {
 // Paints a control and its children into a new bitmap of its size.
 TBitmap PaintToBitmap(TWinControl& Control);
 
+// A control made in code as a form's designer makes it: owned (and freed) by Owner, named, placed
+// on Parent at the given bounds.
+template <class T>
+T* NewControl(TComponent& Owner, TWinControl& Parent, const std::string& Name, std::int32_t Left,
+              std::int32_t Top, std::int32_t Width, std::int32_t Height) {
+  T* control = new T(&Owner);
+  control->SetName(Name);
+  control->SetBounds(Left, Top, Width, Height);
+  control->SetParent(&Parent);
+  return control;
+}
+
 }  // namespace ravelin
