@@ -8,6 +8,28 @@
 // written); between writing Active := True and that answer every request is refused.
 //
 // Any event handler but OnDebug may destroy the component.
+//
+// Sending a stream without flooding the engine. A request that the link cannot queue (the engine
+// has stopped reading and WriteLimit bytes wait) returns False and is logged; OnWriteReady says
+// when there is room again. On an AX.25 channel the engine's own count of frames outstanding
+// (its Y reply) paces the sender, as terminal programs do:
+//
+//   api.AX25Window = 4;            // hold a channel while more than 4 frames are outstanding
+//   api.OnAX25Ready = [&](std::int32_t id) { /* go on sending on channel id */ };
+//   while (HaveMore() && api.AX25Ready(id) && api.AX25Send(id, NextChunk())) DropChunk();
+//
+// AX25Send counts the frames it writes; once a channel's count passes AX25Window it is held:
+// AX25Ready is False, AX25Send refuses, and the component asks the engine for the count (Y) every
+// second until it is back within the window, then fires OnAX25Ready. A channel whose AX25Send the
+// link refused is held the same way until the link's queue has drained. An engine that leaves
+// five asks in a row unanswered is taken not to report the count: its channels are released and,
+// until the next connection, paced by the link's queue alone. A program reading its input for a
+// channel reads only while AX25Ready holds, and resumes on OnAX25Ready. AX25Outstanding gives the
+// count (the last report plus the frames sent since). With AX25Window 0 (the default) channels
+// are held only while the link's queue is full. A refused AX25Send leaves the data with the
+// caller, to send again after OnAX25Ready. Before a disconnect, which drops what the engine still
+// holds, a sender waits until L2()->WriteQueued() is 0 and an answered ask
+// (L2()->AskConnectionFrames; the reply passes OnRead as kind "Y") leaves AX25Outstanding at 0.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +60,12 @@ struct LinkCB {
   std::int32_t Reserved1 = 0;
   std::int32_t Reserved2 = 0;
   std::unique_ptr<LinkCB> Next;
+  // Pacing (not reported by AX25Info): frames the engine holds for the channel, as last reported
+  // plus those sent since; why the channel is held (0 not, 1 for the engine's count, 2 for the
+  // link's queue); asks for the count left unanswered.
+  std::int32_t Outstanding = 0;
+  std::int32_t Hold = 0;
+  std::int32_t Asks = 0;
 
   ~LinkCB();  // frees the rest of the list without recursion
 };
@@ -80,6 +108,8 @@ class TAGWAPI : public TWinControl {
   using TOnAX25Connect = std::function<void(std::int32_t iChannelId)>;
   using TOnAX25Disconnect = TOnAX25Connect;
   using TOnAX25Receive = std::function<void(std::int32_t iChannelId, const std::string& szData)>;
+  using TOnWriteReady = std::function<void()>;
+  using TOnAX25Ready = TOnAX25Connect;
 
   explicit TAGWAPI(TComponent* AOwner = nullptr);
   ~TAGWAPI() override;
@@ -137,6 +167,14 @@ class TAGWAPI : public TWinControl {
   void SetAGWVersion(const std::string& Value);
   bool AX25() const { return FAX25; }
   void SetAX25(bool Value);
+  // Bytes the link may hold for an engine that does not read (TL2::WriteLimit), set at once.
+  std::int32_t WriteLimit() const { return FWriteLimit; }
+  void SetWriteLimit(std::int32_t Value);
+  // Milliseconds an attempt to connect to the engine may take (TL2::ConnectTimeout); taken by the
+  // next activation. 0 waits for the system.
+  std::int32_t ConnectTimeout = 5000;
+  // Frames outstanding above which a channel is held (see above); 0 holds only for the link.
+  std::int32_t AX25Window = 0;
 
   // Sets BeaconId with the checks of a setter (the property itself writes the field directly).
   void SetBeaconId(const std::string& Value);
@@ -163,6 +201,8 @@ class TAGWAPI : public TWinControl {
   TOnAX25Connect OnAX25Connect;
   TOnAX25Disconnect OnAX25Disconnect;
   TOnAX25Receive OnAX25Receive;
+  TOnWriteReady OnWriteReady;
+  TOnAX25Ready OnAX25Ready;
 
   // ---- diagnostic log
   // ------------------------------------------------------------------------------
@@ -196,6 +236,9 @@ class TAGWAPI : public TWinControl {
   void OnVersionExt(TObject* Sender, std::uint32_t dwHigh, std::uint32_t dwLow);
   void OnAGWRead(TObject* Sender, std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                  const std::string& szFrom, const std::string& szTo, const std::string& szData);
+  void OnWriteReadyExt(TObject* Sender);
+  void OnConnectionFramesExt(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                             const std::string& szTo, std::uint32_t dwFrames);
 
   // ---- requests
   // ---------------------------------------------------------------------------------------
@@ -231,6 +274,13 @@ class TAGWAPI : public TWinControl {
                            const std::string& Via);
   bool AX25Disconnect(std::int32_t ChannelId);
   bool AX25Send(std::int32_t ChannelId, const std::string& Data);
+  // The channel is connected and not held: AX25Send takes data now.
+  bool AX25Ready(std::int32_t ChannelId);
+  // Frames outstanding on the channel (see above); -1 for no such channel.
+  std::int32_t AX25Outstanding(std::int32_t ChannelId);
+  // The engine's count of frames outstanding on a connection (its Y reply).
+  void AX25Frames(std::int32_t Port, const std::string& From, const std::string& To,
+                  std::int32_t Frames);
   void AX25Conn(std::int32_t Port, const std::string& From, const std::string& To);
   void AX25Get(std::int32_t Port, const std::string& From, const std::string& To,
                const std::string& Data);
@@ -281,6 +331,17 @@ class TAGWAPI : public TWinControl {
   void LogChange(const char* Prefix, const std::string& Old, const std::string& New);
   LinkCB* FindBlock(std::int32_t Port, const std::string& A, const std::string& B) const;
   LinkCB* FindChannel(std::int32_t ChannelId) const;
+  // Why a channel is held (LinkCB::Hold).
+  static constexpr std::int32_t kHeldForCount = 1;
+  static constexpr std::int32_t kHeldForQueue = 2;
+  // Holds a channel for the engine's count, asking for it now or on the next tick.
+  void HoldChannel(LinkCB& Block, bool AskNow);
+  void OnHoldTick();
+  // Releases the channels held for Reason, firing OnAX25Ready for each.
+  void ReleaseChannels(std::int32_t Reason);
+  void ReleaseChannel(std::int32_t ChannelId);
+  // After the version reply: go on as if the ports had reported, should the engine never answer y.
+  void ArmPortReportWait();
 
   bool FDebug = false;
   std::string FCallSignText = "NOBODY-0";  // FCallSign names the address decoder
@@ -316,7 +377,12 @@ class TAGWAPI : public TWinControl {
   void TakeRetryWrite() {
     if (Retry != FRetryLeft) FRetryFull = Retry;
   }
-  TLifetime FLifetime;  // declared last, so destroyed first
+  std::int32_t FWriteLimit = 256 * 1024;
+  std::unique_ptr<TTimer> FHoldTimer;        // asks for the count of held channels
+  bool FFramesUnreported = false;            // this connection's engine does not answer Y
+  std::unique_ptr<TTimer> FPortReportTimer;  // waits for the first y reply
+  bool FPortReported = false;                // a y reply came on this connection
+  TLifetime FLifetime;                       // declared last, so destroyed first
 };
 
 // Puts TAGWAPI on the palette page "Kestrel".

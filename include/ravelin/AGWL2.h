@@ -11,9 +11,9 @@
 //   6      1    PID                       32     4    reserved
 //   7      1    reserved
 //
-// Kinds written: G R k m H g y X x C v c d D M V K.   Kinds acted on: G g H R y X x C d D U I S T
-// K. Data longer than 255 bytes goes out as a run of 255-byte frames and a shorter last one, except
-// K, which is never split.
+// Kinds written: G R k m H g y Y X x C v c d D M V K.   Kinds acted on: G g H R y Y X x C d D U I
+// S T K. Data longer than 255 bytes goes out as a run of 255-byte frames and a shorter last one,
+// except K, which is never split.
 //
 // Port numbers are the link's own, from 1; the header carries them from 0. Port 0 means no port.
 #pragma once
@@ -135,6 +135,28 @@ using TOnData =
     std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
                        const std::string& szTo, std::uint8_t bPid, const std::string& szData)>;
 using TOnDataUI = TOnData;
+using TOnWriteReady = TOnAGWUp;
+// Frames outstanding on one connection (the engine's Y reply). Engines differ in which station
+// they name first.
+using TOnConnectionFrames =
+    std::function<void(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+                       const std::string& szTo, std::uint32_t dwFrames)>;
+
+// What the link writes towards an engine that stops reading:
+//
+// - Every request is one frame, or a run of frames for long data. The link queues it whole or not
+//   at all (a part of a frame would desynchronise the engine's stream): the request then returns
+//   false and the refusal is logged. At most WriteLimit bytes wait in the link (on top of what the
+//   system's socket buffers hold); WriteQueued() says how many do. Data larger than WriteLimit is
+//   always refused: split it.
+// - After a refusal, OnWriteReady fires once the queue has drained to half of WriteLimit, which
+//   takes any single frame again.
+// - The engine's own counts say how far it is behind: AskConnectionFrames writes Y for one
+//   connection (answered through OnConnectionFrames), AskPortFrames writes y for a port (answered
+//   through OnPortFrames and the port record's Frames). A sender of a stream holds while the
+//   count is above a small window, asks again, and goes on when it has fallen; engines that never
+//   answer must not stop it for good. TAGWAPI does this per channel (AX25Window, AX25Ready,
+//   OnAX25Ready).
 
 class TL2 : public TDiagnostic {
  public:
@@ -170,6 +192,17 @@ class TL2 : public TDiagnostic {
   std::int32_t PortMax = MAX_PORTS;
   bool LoopBack() const { return FLoopBack; }
   std::int32_t LoopBackPort() const { return FLoopBackPort; }
+  // Most bytes waiting to be written to the engine (see above); never below one frame of the
+  // largest size, to which smaller values are raised.
+  static constexpr std::uint32_t kDefaultWriteLimit = 256 * 1024;
+  std::uint32_t WriteLimit() const { return FWriteLimit; }
+  void SetWriteLimit(std::uint32_t Value);
+  // Milliseconds an attempt to connect may take before it ends as a socket error (OnAGWError);
+  // 0 waits for the system, which gives up on an engine that drops attempts after minutes.
+  std::uint32_t ConnectTimeout = 5000;
+  // Milliseconds a frame's data part may take to arrive once its header has; an engine that stops
+  // in the middle of a frame is then dropped as a socket error. 0 waits for ever.
+  std::uint32_t FrameTimeout = 30000;
   // DEBUG, TRACE, LogFileName come from TDiagnostic.
 
   // ---- events, in declaration order -----------------------------------------------------------
@@ -202,6 +235,8 @@ class TL2 : public TDiagnostic {
   TOnPortFrames OnPortFrames;
   TOnData OnData;
   TOnDataUI OnDataUI;
+  TOnWriteReady OnWriteReady;
+  TOnConnectionFrames OnConnectionFrames;
 
   // ---- lifecycle and transport ----------------------------------------------------------------
   void CleanUp();
@@ -214,8 +249,10 @@ class TL2 : public TDiagnostic {
   bool Send(TClientSocket* Socket, std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
             const std::string& szFrom, const std::string& szTo, std::uint32_t dwLen,
             const std::string& szData);
-  // Hands bytes to the socket; false when there is no connection.
+  // Hands bytes to the socket; false when there is no connection or they do not fit its queue.
   bool SendAGW(const std::string& Bytes);
+  // Bytes written and not yet taken by the engine's connection.
+  std::size_t WriteQueued() const { return FSocket ? FSocket->SendQueued() : 0; }
   // Appends received bytes and dispatches every whole frame; false only after a caught exception or
   // while a data part is incomplete.
   bool Store(const std::string& Bytes);
@@ -225,6 +262,7 @@ class TL2 : public TDiagnostic {
   void AGWRead(TObject* Sender);
   void AGWDisc(TObject* Sender);
   void AGWError(TObject* Sender, TErrorEvent ErrorEvent, int& ErrorCode);
+  void AGWWriteReady(TObject* Sender);
 
   // ---- inbound dispatch -----------------------------------------------------------------------
   void Decode(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
@@ -264,6 +302,10 @@ class TL2 : public TDiagnostic {
   bool DisconnectExt(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo);
   bool AGWRegister(const std::string& szCall);
   bool AGWUnRegister(const std::string& szCall);
+  // Frames outstanding: Y for the connection between szFrom and szTo, y for a port.
+  bool AskConnectionFrames(std::uint32_t dwPort, const std::string& szFrom,
+                           const std::string& szTo);
+  bool AskPortFrames(std::uint32_t dwPort);
 
   // ---- callsign and address-field codec ---------------------------------------------------------
   // The 7-byte address of "CALL" or "CALL-N". Empty for empty input and for a callsign of more
@@ -343,6 +385,9 @@ class TL2 : public TDiagnostic {
                        const std::string& szFrom, const std::string& szTo,
                        const std::string& szData);
   void ClearPorts();
+  // Watches a data part left incomplete by a read (FrameTimeout).
+  void WatchPendingFrame();
+  void FrameTimerTick();
   // Port dwPort is in the table and within the engine's port count.
   bool Listed(std::uint32_t dwPort) const;
   // The record of port 1 to 16, or nullptr.
@@ -372,7 +417,14 @@ class TL2 : public TDiagnostic {
   std::int32_t FLoopBackPort = 0;
   std::array<PCB, MAX_PORTS> FPorts;
   bool FDecoding = false;  // a received frame is being dispatched
-  TLifetime FLifetime;     // declared last, so destroyed first
+  std::uint32_t FWriteLimit = kDefaultWriteLimit;
+  std::string FRegisterAsked;  // the callsign of an X that awaits its answer
+  // An incomplete data part: bytes received in all, and the part of them consumed when the watch
+  // began; no frame completed while it stays the same.
+  std::unique_ptr<TTimer> FFrameTimer;
+  std::uint64_t FReceived = 0;
+  std::uint64_t FConsumedMark = 0;
+  TLifetime FLifetime;  // declared last, so destroyed first
 };
 
 }  // namespace ravelin

@@ -96,6 +96,8 @@ class TL2Digi : public TDiagnostic {
                std::uint32_t& dwOffset, std::string& szPathDown, std::string& szPathUp);
 
   // ---- cache -----------------------------------------------------------------------------
+  // Frames the cache holds at most; more are refused (logged) until entries expire.
+  static constexpr std::size_t kMaxCached = 1024;
   void SmartDigi(std::uint32_t dwPortFrom, const std::string& szFrom, std::uint32_t dwPortTo,
                  const std::string& szTo, const std::string& szData, TL2* lpL2);
   void SmartTimerTick(TObject* Sender);
@@ -127,6 +129,7 @@ class TL2Digi : public TDiagnostic {
   bool FActive = false;
   bool FBrutus = false;
   std::unique_ptr<TSmart> FSmartList;
+  std::size_t FSmartCount = 0;  // entries in FSmartList
   std::unique_ptr<TTimer> FSmartTimer;
   // Posts made from inside OnDigi nest up to a bound, then wait their turn here.
   std::uint32_t FPostDepth = 0;

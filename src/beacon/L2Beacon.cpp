@@ -95,11 +95,13 @@ void TL2Beacon::Post(TObject* Sender, std::uint32_t dwPort, const std::string& s
   }
   // A via text of blanks only gives no block; a V frame without one would misread the data.
   const std::string block = szVia.empty() ? std::string() : link->FormatVIA(szVia);
-  if (block.empty()) {
-    link->Write(dwPort, PID, 'M', szFrom, szTo, static_cast<std::uint32_t>(szData.size()), szData);
-  } else {
-    const std::string data = block + szData;
-    link->Write(dwPort, PID, 'V', szFrom, szTo, static_cast<std::uint32_t>(data.size()), data);
+  const std::string data = block + szData;
+  const char kind = block.empty() ? 'M' : 'V';
+  if (!link->Write(dwPort, PID, kind, szFrom, szTo, static_cast<std::uint32_t>(data.size()),
+                   data)) {
+    // The link says why (no connection, or an engine that does not read).
+    Log(2, "{L2Beacon} Post not sent for Port(", dwPort, ")");
+    return;
   }
   Log(4, "{L2Beacon} Post Performed for Port(", dwPort, ")");
 }

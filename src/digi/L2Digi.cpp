@@ -17,8 +17,8 @@ using namespace digipath;
 namespace {
 
 // Re-posts from inside OnDigi nest like plain calls up to this depth (well past the eight
-// digipeaters of a real path); deeper ones are served one after another, so a frame of thousands of
-// addresses cannot exhaust the stack.
+// digipeaters of a real path); deeper ones are served one after another, so that a handler that
+// posts whatever it is given cannot exhaust the stack.
 constexpr std::uint32_t kMaxPostNesting = 16;
 
 // The operations need a link for the callsign codec; calling through none is the failure their
@@ -136,6 +136,13 @@ void TL2Digi::PostFrame(TL2* Link, std::uint32_t dwPort, const std::string& szDa
           ") ,discarded");
       return;
     }
+    // A frame that is no AX.25 is not offered for repeating: reflected between two stations, one
+    // with thousands of "hops" came back thousands of times.
+    if (const char* why = NotRepeatable(szData)) {
+      Log(1, "{L2DIGI} ERROR Frame not repeatable (", why, ") Port(", dwPort, ") From(", from,
+          ") To(", to, ") Size(", szData.size(), "), discarded");
+      return;
+    }
     std::string hop;
     for (std::size_t k = 0;; ++k) {
       if (!HopText(link, szData, k, hop)) return;
@@ -178,6 +185,12 @@ void TL2Digi::Send(TObject* /*Sender*/, TL2* lpL2, std::uint32_t dwPort, const s
       return;
     }
     TL2& link = Require(lpL2);
+    const char* why = szData.size() > kSourceSsid ? NotRepeatable(szData) : "no address field";
+    if (why != nullptr) {
+      Log(1, "{L2DIGI} ERROR <Send> Frame not repeatable (", why, ") Port(", dwPort, ") From(",
+          szFrom, ") To(", szTo, ") Size(", szData.size(), "), discarded");
+      return;
+    }
     Log(4, "{L2DIGI} <Send> Frame Port(", dwPort, ") From(", szFrom, ") To(", szTo, ") Digi(",
         szDigiId, ") L2(", link.CallSign(), ")");
     DumpHex(5, szData);

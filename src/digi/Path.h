@@ -36,4 +36,33 @@ inline bool HasPath(const std::string& frame) {
   return (static_cast<std::uint8_t>(frame[kSourceSsid]) & kEndMark) == 0;
 }
 
+// What a digipeater repeats. AX.25 allows eight digipeaters, and N1, the most information one
+// frame carries, is 256 bytes; the longest frame is then the KISS command byte, ten addresses,
+// two control bytes (a modulo-128 I frame), the PID and 256 bytes: 330. Engines pass nothing longer
+// on the air, and a longer "frame" is no AX.25 frame.
+inline constexpr std::size_t kMaxDigis = 8;
+inline constexpr std::size_t kLongestFrame = 1 + 10 * kAddressSize + 2 + 1 + 256;
+
+// An address carries its callsign shifted left by one: the low bit of each of its six characters
+// is clear. Bytes where that fails are not an address, whatever they stand in for.
+inline bool IsAddress(const std::string& frame, std::size_t offset) {
+  for (std::size_t i = 0; i < kAddressSize - 1; ++i)
+    if (static_cast<std::uint8_t>(frame[offset + i]) & 0x01) return false;
+  return true;
+}
+
+// Why a frame holding at least the source address is not one to repeat; null when it is one.
+inline const char* NotRepeatable(const std::string& frame) {
+  if (frame.size() > kLongestFrame) return "longer than 330 bytes";
+  if (!IsAddress(frame, kDestOffset) || !IsAddress(frame, kSourceOffset))
+    return "address field without an end";
+  if (!HasPath(frame)) return frame.size() > kFirstDigi ? nullptr : "no control byte";
+  for (std::size_t k = 0; k < kMaxDigis; ++k) {
+    if (frame.size() < DigiOffset(k) + kAddressSize || !IsAddress(frame, DigiOffset(k)))
+      return "address field without an end";
+    if (SsidByte(frame, k) & kEndMark) return HasDigi(frame, k) ? nullptr : "no control byte";
+  }
+  return "more than 8 digipeaters";
+}
+
 }  // namespace ravelin::digipath

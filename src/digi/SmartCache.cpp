@@ -20,9 +20,11 @@ void TL2Digi::Isrt(std::unique_ptr<TSmart> Entry) {
   std::unique_ptr<TSmart>* tail = &FSmartList;
   while (*tail) tail = &(*tail)->Next;
   *tail = std::move(Entry);
+  ++FSmartCount;
 }
 
 TSmart* TL2Digi::Dlte(TSmart* Previous, TSmart* Entry) {
+  --FSmartCount;
   if (Previous != nullptr) {
     Previous->Next = std::move(Entry->Next);
     Log(5, "{LL} Dlte Success (not First)");
@@ -47,6 +49,11 @@ void TL2Digi::SmartDigi(std::uint32_t dwPortFrom, const std::string& szFrom, std
     // Without a running timer nothing would ever send or free the entry.
     if (!FSmartTimer || FSmartTimer->Interval() == 0) {
       Log(1, "{SMART} ERROR Cache timer not running, frame not cached");
+      return;
+    }
+    // Traffic faster than entries expire (or a hostile engine) must not grow the cache for ever.
+    if (FSmartCount >= kMaxCached) {
+      Log(1, "{SMART} ERROR Cache full (", FSmartCount, " frames), frame not cached");
       return;
     }
     for (TSmart* entry = FSmartList.get(); entry != nullptr; entry = entry->Next.get()) {

@@ -18,6 +18,9 @@ namespace {
 constexpr std::int32_t kShortestBeacon = 60000;
 constexpr std::uint32_t kFirstReopenMs = 1000;
 constexpr std::uint32_t kLongestReopenMs = 8000;
+// An engine answers a y request at once; one that has not within this time never will (ldsped).
+constexpr std::uint32_t kPortReportWaitMs = 3000;
+static_assert(256 * 1024 == TL2::kDefaultWriteLimit);
 const char* const kObjectLog = "AGW.LOG";
 }  // namespace
 
@@ -43,6 +46,7 @@ TAGWAPI::TAGWAPI(TComponent* AOwner) : TWinControl(AOwner) {
     FL2->KISS = FKiss;
     FL2->SetMonitor(FMonitorMask);
     FL2->Heard = FPoll;
+    FL2->ConnectTimeout = static_cast<std::uint32_t>(std::max(ConnectTimeout, 0));
     AttachLinkEvents();
 
     FL2Beacon = std::make_unique<TL2Beacon>(this);
@@ -74,6 +78,8 @@ TAGWAPI::TAGWAPI(TComponent* AOwner) : TWinControl(AOwner) {
 TAGWAPI::~TAGWAPI() {
   // Nothing the owned objects do while going may reach this component any more.
   FReopenTimer.reset();
+  FHoldTimer.reset();
+  FPortReportTimer.reset();
   if (FL2Digi) FL2Digi->OnDigi = nullptr;
   if (FL2Beacon) FL2Beacon->OnL2Beacon = nullptr;
   FL2Digi.reset();
@@ -92,6 +98,8 @@ TAGWAPI::~TAGWAPI() {
     FL2->OnRead = nullptr;
     FL2->OnMonitor = nullptr;
     FL2->OnKissBefore = nullptr;
+    FL2->OnWriteReady = nullptr;
+    FL2->OnConnectionFrames = nullptr;
   }
   FL2.reset();
   FLinkHead.reset();
@@ -124,6 +132,11 @@ void TAGWAPI::AttachLinkEvents() {
   link.OnAGWError = [this](TObject* s) { OnAGWError(s); };
   link.OnRegister = [this](TObject* s, const std::string& call, const std::string& reply) {
     OnRegisterExt(s, call, reply);
+  };
+  link.OnWriteReady = [this](TObject* s) { OnWriteReadyExt(s); };
+  link.OnConnectionFrames = [this](TObject* s, std::uint32_t port, const std::string& from,
+                                   const std::string& to, std::uint32_t frames) {
+    OnConnectionFramesExt(s, port, from, to, frames);
   };
 }
 
@@ -363,6 +376,18 @@ void TAGWAPI::SetBeacon(std::int32_t Value) {
   LogLine(3, "{AGW} Beacon set every (", Value, ")");
 }
 
+void TAGWAPI::SetWriteLimit(std::int32_t Value) {
+  LogLine(3, "{AGW} <SetWriteLimit>");
+  if (!FL2) {
+    LogLine(1, "{AGW} <SetWriteLimit> L2 Object not allocated");
+    return;
+  }
+  FL2->SetWriteLimit(static_cast<std::uint32_t>(std::max(Value, 0)));
+  // The link raises a limit below its largest frame; the property says what holds.
+  FWriteLimit = static_cast<std::int32_t>(FL2->WriteLimit());
+  LogLine(3, "{AGW} Write limit set to (", FWriteLimit, ")");
+}
+
 std::string TAGWAPI::FGetVersion() const {
   return "0.1 Build(04)";
 }
@@ -402,6 +427,7 @@ void TAGWAPI::SetActive(bool Value) {
       FL2->KISS = FKiss;
       FL2->SetMonitor(FMonitorMask);
       FL2->Heard = FPoll;
+      FL2->ConnectTimeout = static_cast<std::uint32_t>(std::max(ConnectTimeout, 0));
       Retry = FRetryFull = FRetryLeft = kRetries;
       FReopens = 0;
       if (FL2Beacon) ConfigureBeacon();
@@ -488,6 +514,38 @@ void TAGWAPI::ScheduleReopen() {
 
 void TAGWAPI::CancelReopen() {
   if (FReopenTimer) FReopenTimer->SetEnabled(false);
+}
+
+// ---- an engine that never reports frames outstanding per port ---------------------------------
+
+void TAGWAPI::ArmPortReportWait() {
+  if (!FPortReportTimer) {
+    FPortReportTimer = std::make_unique<TTimer>(this);
+    FPortReportTimer->SetEnabled(false);
+    FPortReportTimer->OnTimer = [this](TObject*) {
+      FPortReportTimer->SetEnabled(false);
+      try {
+        if (!FActive || !FL2) return;
+        // The beacon and digipeater start with the first port report; an engine without y
+        // replies must not keep them from starting. The port list must have come, though.
+        const auto ports = static_cast<std::uint32_t>(
+            std::clamp<std::int32_t>(FL2->PortMax, 0, static_cast<std::int32_t>(MAX_PORTS)));
+        bool listed = false;
+        for (std::uint32_t port = 1; port <= ports; ++port)
+          listed = listed || FL2->PortRecord(port).PortOn != 0;
+        if (!listed) {
+          LogLine(1, "{AGW} <OnPort> The engine reported no ports");
+          return;
+        }
+        LogLine(1, "{AGW} <OnPort> No frames-outstanding report from the engine, going on without");
+        OnPortExt(FL2.get(), static_cast<std::uint32_t>(FL2->PortMax), 0);
+      } catch (...) {
+        LogLine(1, "{AGW} <OnPort> Exception on waiting for port reports");
+      }
+    };
+  }
+  FPortReportTimer->SetInterval(kPortReportWaitMs);
+  FPortReportTimer->SetEnabled(true);
 }
 
 }  // namespace ravelin

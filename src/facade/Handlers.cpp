@@ -8,6 +8,7 @@
 #include "ravelin/L2Beacon.h"
 #include "ravelin/L2Digi.h"
 #include "ravelin/ReqLib32.h"
+#include "ravelin/framework/Timer.h"
 
 namespace ravelin {
 
@@ -117,6 +118,9 @@ void TAGWAPI::OnRegisterExt(TObject* /*Sender*/, const std::string& szCall,
 
 void TAGWAPI::OnAGWUp(TObject* /*Sender*/) {
   LogLine(3, "{AGW} <OnAGWReady>");
+  // A new connection, perhaps to another engine.
+  FFramesUnreported = false;
+  FPortReported = false;
   if (!FRegister || !FL2) return;
   // The engine forgets a registration with the connection that made it, but the link keeps the
   // last reply and would ignore SetRegister(True) after a reconnection.
@@ -128,6 +132,11 @@ void TAGWAPI::OnAGWUp(TObject* /*Sender*/) {
 
 void TAGWAPI::OnAGWDown(TObject* /*Sender*/) {
   FActive = false;
+  // Nothing more goes out on this connection: nothing to ask for, nothing to wait for.
+  for (LinkCB* block = FLinkHead.get(); block != nullptr; block = block->Next.get())
+    block->Hold = 0;
+  if (FHoldTimer) FHoldTimer->SetEnabled(false);
+  if (FPortReportTimer) FPortReportTimer->SetEnabled(false);
   LogLine(3, "{AGW} <OnAGWDown> L2 Object is now Active(", BooltoStr(FActive), ")");
   FireEvent(OnReady, false);
 }
@@ -146,6 +155,8 @@ void TAGWAPI::OnAGWError(TObject* /*Sender*/) {
 
 void TAGWAPI::OnPortExt(TObject* /*Sender*/, std::uint32_t dwPort, std::uint32_t /*dwFrames*/) {
   LogLine(3, "{AGW} <OnPort> Port(", dwPort, ")");
+  if (FPortReportTimer) FPortReportTimer->SetEnabled(false);
+  FPortReported = true;
   FPortInfo = true;
   if (FL2) {
     FLoopBack = FL2->LoopBack();
@@ -173,6 +184,8 @@ void TAGWAPI::OnVersionExt(TObject* /*Sender*/, std::uint32_t dwHigh, std::uint3
   TakeRetryWrite();
   Retry = FRetryLeft = FRetryFull;
   FReopens = 0;
+  // Version requests of the application's own are answered too; the wait is for the first.
+  if (!FPortReported && !(FPortReportTimer && FPortReportTimer->Enabled())) ArmPortReportWait();
   FireEvent(OnReady, true);
 }
 
@@ -192,6 +205,21 @@ void TAGWAPI::OnAGWRead(TObject* /*Sender*/, std::uint32_t dwPort, std::uint8_t 
   }
   FireEvent(OnRead, AsInt(dwPort), std::int32_t{bPid}, std::string(1, cDataKind), szFrom, szTo,
             szData);
+}
+
+void TAGWAPI::OnWriteReadyExt(TObject* /*Sender*/) {
+  LogLine(3, "{AGW} <OnWriteReady>");
+  const auto alive = FLifetime.Watch();
+  FireEvent(OnWriteReady);
+  if (*alive && FAX25) ReleaseChannels(kHeldForQueue);
+}
+
+void TAGWAPI::OnConnectionFramesExt(TObject* /*Sender*/, std::uint32_t dwPort,
+                                    const std::string& szFrom, const std::string& szTo,
+                                    std::uint32_t dwFrames) {
+  LogLine(3, "{AGW} <OnConnectionFrames> Port(", dwPort, ") From(", szFrom, ") To(", szTo,
+          ") Frames(", dwFrames, ")");
+  if (FAX25) AX25Frames(AsInt(dwPort), szFrom, szTo, AsInt(dwFrames));
 }
 
 }  // namespace ravelin

@@ -1,7 +1,11 @@
 // The AX.25 channel table: one block per connection, found by port and callsigns, handed to the
 // application as a small number that is never given out twice.
+#include <vector>
+
 #include "ravelin/AGWAPI.h"
+#include "ravelin/AGWL2.h"
 #include "ravelin/ReqLib32.h"
+#include "ravelin/framework/Timer.h"
 
 namespace ravelin {
 
@@ -9,6 +13,15 @@ namespace {
 constexpr std::int32_t kConnecting = 1;
 constexpr std::int32_t kConnected = 4;
 constexpr std::int32_t kNoLayer3 = 240;
+constexpr std::uint32_t kAskEveryMs = 1000;
+// Asks for a held channel's count left unanswered before the engine is taken not to answer them.
+constexpr std::int32_t kUnansweredAsks = 5;
+
+// The frames the link writes for one block of connected data.
+std::int32_t FramesOf(const std::string& data) {
+  return data.empty() ? 1
+                      : static_cast<std::int32_t>((data.size() + MAXFRAME - 2) / (MAXFRAME - 1));
+}
 }  // namespace
 
 // The engine names the remote station first, so a report finds our own request's block by the
@@ -136,9 +149,9 @@ bool TAGWAPI::AX25Disconnect(std::int32_t ChannelId) {
     return false;
   }
   LogLine(3, "{AGW} <AX25Disconnect> Disconnect Request Sent");
-  // The block stays until the engine reports the end of the connection.
-  Disconnect(block->Port, block->MyCall, block->HisCall);
-  return true;
+  // The block stays until the engine reports the end of the connection. A request the link did
+  // not write is no request.
+  return Disconnect(block->Port, block->MyCall, block->HisCall);
 }
 
 bool TAGWAPI::AX25Send(std::int32_t ChannelId, const std::string& Data) {
@@ -149,7 +162,7 @@ bool TAGWAPI::AX25Send(std::int32_t ChannelId, const std::string& Data) {
     LogLine(3, "{AGW} <AX25Send> AX.25 Link Manager not ready");
     return false;
   }
-  const LinkCB* block = FindChannel(ChannelId);
+  LinkCB* block = FindChannel(ChannelId);
   if (block == nullptr) {
     LogLine(3, "{AGW} <AX25Send> Channel not active");
     return false;
@@ -158,9 +171,115 @@ bool TAGWAPI::AX25Send(std::int32_t ChannelId, const std::string& Data) {
     LogLine(3, "{AGW} <AX25Send> Link status is not connected");
     return false;
   }
+  if (block->Hold != 0) {
+    LogLine(3, "{AGW} <AX25Send> Channel held, ", block->Outstanding, " frames outstanding");
+    return false;
+  }
   LogLine(3, "{AGW} <AX25Send> Data Sent");
-  SendData(block->Port, kNoLayer3, block->MyCall, block->HisCall, Data);
+  if (!SendData(block->Port, kNoLayer3, block->MyCall, block->HisCall, Data)) {
+    LogLine(3, "{AGW} <AX25Send> Data not taken by the link");
+    // A full queue drains (OnWriteReady); a closed link or data too large for it do not.
+    if (FActive && FL2 && FL2->WriteQueued() > 0) block->Hold = kHeldForQueue;
+    return false;
+  }
+  block->Outstanding += FramesOf(Data);
+  if (AX25Window > 0 && !FFramesUnreported && block->Outstanding > AX25Window)
+    HoldChannel(*block, true);
   return true;
+}
+
+bool TAGWAPI::AX25Ready(std::int32_t ChannelId) {
+  LogLine(4, "{AGW} <AX25Ready> Channel(", ChannelId, ")");
+  const LinkCB* block = FAX25 ? FindChannel(ChannelId) : nullptr;
+  return FActive && block != nullptr && block->Status == kConnected && block->Hold == 0;
+}
+
+std::int32_t TAGWAPI::AX25Outstanding(std::int32_t ChannelId) {
+  const LinkCB* block = FAX25 ? FindChannel(ChannelId) : nullptr;
+  return block != nullptr ? block->Outstanding : -1;
+}
+
+void TAGWAPI::AX25Frames(std::int32_t Port, const std::string& From, const std::string& To,
+                         std::int32_t Frames) {
+  LogLine(3, "{AGW} <AX25Frames> Port(", Port, ") From(", From, ") To(", To, ") Frames(", Frames,
+          ")");
+  if (!FAX25) return;
+  LinkCB* block = FindBlock(Port, From, To);
+  if (block == nullptr) return;
+  block->Outstanding = Frames;
+  block->Asks = 0;
+  const bool over = AX25Window > 0 && Frames > AX25Window;
+  if (block->Hold == kHeldForCount && !over)
+    ReleaseChannel(block->ChannelId);
+  else if (block->Hold == 0 && over && !FFramesUnreported)
+    HoldChannel(*block, false);  // someone else asked; this was the answer
+}
+
+void TAGWAPI::HoldChannel(LinkCB& Block, bool AskNow) {
+  LogLine(3, "{AGW} <AX25Send> Channel(", Block.ChannelId, ") held, ", Block.Outstanding,
+          " frames outstanding");
+  Block.Hold = kHeldForCount;
+  Block.Asks = 0;
+  if (AskNow && FL2 &&
+      FL2->AskConnectionFrames(static_cast<std::uint32_t>(Block.Port), Block.MyCall, Block.HisCall))
+    ++Block.Asks;
+  if (!FHoldTimer) {
+    FHoldTimer = std::make_unique<TTimer>(this);
+    FHoldTimer->SetEnabled(false);
+    FHoldTimer->SetInterval(kAskEveryMs);
+    FHoldTimer->OnTimer = [this](TObject*) { OnHoldTick(); };
+  }
+  FHoldTimer->SetEnabled(true);
+}
+
+// Asks again for the count of every channel held for it, until the engine's answers release them.
+void TAGWAPI::OnHoldTick() {
+  try {
+    bool held = false;
+    bool silent = false;
+    for (LinkCB* block = FLinkHead.get(); block != nullptr; block = block->Next.get()) {
+      if (block->Hold != kHeldForCount) continue;
+      held = true;
+      if (block->Asks >= kUnansweredAsks) {
+        silent = true;
+      } else if (FActive && FL2 &&
+                 FL2->AskConnectionFrames(static_cast<std::uint32_t>(block->Port), block->MyCall,
+                                          block->HisCall)) {
+        ++block->Asks;
+      }
+    }
+    if (!held || silent) FHoldTimer->SetEnabled(false);
+    if (!silent) return;
+    LogLine(1,
+            "{AGW} <AX25Send> The engine does not report frames outstanding; channels are paced "
+            "by the link alone");
+    FFramesUnreported = true;
+    ReleaseChannels(kHeldForCount);
+  } catch (...) {
+    LogLine(1, "{AGW} <AX25Send> Exception on asking for frames outstanding");
+  }
+}
+
+void TAGWAPI::ReleaseChannels(std::int32_t Reason) {
+  // Each handler may send, close the table or free the component: collect first, then release
+  // one identifier at a time.
+  std::vector<std::int32_t> ids;
+  for (const LinkCB* block = FLinkHead.get(); block != nullptr; block = block->Next.get())
+    if (block->Hold == Reason) ids.push_back(block->ChannelId);
+  const auto alive = FLifetime.Watch();
+  for (const std::int32_t id : ids) {
+    ReleaseChannel(id);
+    if (!*alive) return;
+  }
+}
+
+void TAGWAPI::ReleaseChannel(std::int32_t ChannelId) {
+  LinkCB* block = FAX25 ? FindChannel(ChannelId) : nullptr;
+  if (block == nullptr || block->Hold == 0) return;
+  block->Hold = 0;
+  LogLine(3, "{AGW} <AX25Ready> Channel(", ChannelId, ") ready, ", block->Outstanding,
+          " frames outstanding");
+  FireEvent(OnAX25Ready, ChannelId);
 }
 
 void TAGWAPI::AX25Conn(std::int32_t Port, const std::string& From, const std::string& To) {

@@ -38,6 +38,9 @@ const TClassInfo& TAGWAPI::StaticClassInfo() {
           .Property("AGWAPIVersion", &C::AGWAPIVersion, &C::FSetVersion)
           .Property("AGWVersion", &C::AGWVersion, &C::SetAGWVersion)
           .Property("AX25", &C::AX25, &C::SetAX25)
+          .Property("WriteLimit", &C::WriteLimit, &C::SetWriteLimit)
+          .Field("ConnectTimeout", &C::ConnectTimeout)
+          .Field("AX25Window", &C::AX25Window)
           .Event("OnDebug", &C::OnDebug, "TOnDebug")
           .Event("OnConnect", &C::OnConnect, "TOnConnect")
           .Event("OnDisconnect", &C::OnDisconnect, "TOnDisconnect")
@@ -58,6 +61,8 @@ const TClassInfo& TAGWAPI::StaticClassInfo() {
           .Event("OnAX25Connect", &C::OnAX25Connect, "TOnAX25Connect")
           .Event("OnAX25Disconnect", &C::OnAX25Disconnect, "TOnAX25Disconnect")
           .Event("OnAX25Receive", &C::OnAX25Receive, "TOnAX25Receive")
+          .Event("OnWriteReady", &C::OnWriteReady, "TOnWriteReady")
+          .Event("OnAX25Ready", &C::OnAX25Ready, "TOnAX25Ready")
           .Build();
   return info;
 }

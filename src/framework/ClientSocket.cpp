@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <deque>
 
 #include "framework/EventLoopImpl.h"
 
@@ -38,12 +37,36 @@ struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
   bool connecting = false;
   bool connected = false;
   std::string received;
-  std::deque<std::string> outgoing;
+  // The send queue: `inFlight` from `inFlightPos` is being written and is never touched while a
+  // write is outstanding; SendText appends to `waiting`, which takes its place when it is done.
+  std::string inFlight;
+  std::size_t inFlightPos = 0;
+  std::string waiting;
   bool writing = false;
+  bool wantReady = false;      // a request was refused; OnWriteReady is due when the queue drains
   asio::error_code sendError;  // a failed write whose report waits for the read side
+  EventLoop::TimerId connectTimer = 0;
   std::array<char, 65536> chunk{};
 
   asio::io_context& io() { return loop.Internals().io; }
+
+  std::size_t Queued() const { return inFlight.size() - inFlightPos + waiting.size(); }
+
+  // Empties the queue and gives back the memory a burst took.
+  void ReleaseQueue() {
+    std::string().swap(inFlight);
+    std::string().swap(waiting);
+    inFlightPos = 0;
+  }
+  void ClearQueue() {
+    ReleaseQueue();
+    wantReady = false;
+  }
+
+  void StopConnectTimer() {
+    if (connectTimer != 0) loop.CancelTimer(connectTimer);
+    connectTimer = 0;
+  }
 
   void Shut() {
     asio::error_code ignored;
@@ -57,7 +80,8 @@ struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
     connected = false;
     writing = false;
     sendError.clear();
-    outgoing.clear();
+    ClearQueue();
+    StopConnectTimer();
   }
 
   // Fires an event; the handler may destroy the owner, which the caller learns from `owner`.
@@ -86,6 +110,7 @@ struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
 
   void Connected(std::uint64_t gen) {
     if (gen != generation || owner == nullptr) return;
+    StopConnectTimer();
     connecting = false;
     connected = true;
     // SendText hands bytes to the kernel at once without ever blocking the loop, and a frame
@@ -125,35 +150,52 @@ struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
   // Writes what the kernel takes now, when nothing is queued before it; the bytes written. An
   // error is left for the queued write to meet and report.
   std::size_t WriteNow(const std::string& bytes) {
-    if (writing || !outgoing.empty()) return 0;
+    if (writing || Queued() != 0) return 0;
     asio::error_code ec;
     const std::size_t n = socket.write_some(asio::buffer(bytes), ec);
     return ec ? 0 : n;
   }
 
   void StartWrite(std::uint64_t gen) {
-    if (writing || outgoing.empty()) return;
+    if (writing) return;
+    if (inFlightPos == inFlight.size()) {
+      if (waiting.empty()) {
+        if (inFlight.capacity() + waiting.capacity() > kKeptCapacity) ReleaseQueue();
+        return;
+      }
+      inFlight.swap(waiting);
+      waiting.clear();
+      inFlightPos = 0;
+    }
     writing = true;
-    asio::async_write(socket, asio::buffer(outgoing.front()),
-                      [self = shared_from_this(), gen](const asio::error_code& ec, std::size_t) {
-                        if (gen != self->generation || self->owner == nullptr) return;
-                        self->writing = false;
-                        if (ec) {
-                          // The reactor completes a failed write before a read of the same
-                          // wake-up, which may hold the last bytes the peer sent before its
-                          // reset. That read is queued behind this handler: fail after it.
-                          self->outgoing.clear();
-                          self->sendError = ec;
-                          asio::post(self->io(), [self, gen, ec] {
-                            if (gen == self->generation && self->owner != nullptr)
-                              self->Fail(TErrorEvent::eeSend, ec);
-                          });
-                          return;
-                        }
-                        self->outgoing.pop_front();
-                        self->StartWrite(gen);
-                      });
+    socket.async_write_some(
+        asio::buffer(inFlight.data() + inFlightPos, inFlight.size() - inFlightPos),
+        [self = shared_from_this(), gen](const asio::error_code& ec, std::size_t n) {
+          if (gen != self->generation || self->owner == nullptr) return;
+          self->writing = false;
+          if (ec) {
+            // The reactor completes a failed write before a read of the same wake-up, which may
+            // hold the last bytes the peer sent before its reset. That read is queued behind
+            // this handler: fail after it.
+            self->ClearQueue();
+            self->sendError = ec;
+            asio::post(self->io(), [self, gen, ec] {
+              if (gen == self->generation && self->owner != nullptr)
+                self->Fail(TErrorEvent::eeSend, ec);
+            });
+            return;
+          }
+          self->inFlightPos += n;
+          self->StartWrite(gen);
+          if (self->wantReady && self->Queued() <= self->owner->SendLimit / 2) {
+            self->wantReady = false;
+            self->Fire(self->owner->OnWriteReady);
+          }
+        });
   }
+
+  // A queue that drained keeps this much of its buffer for the next burst.
+  static constexpr std::size_t kKeptCapacity = 64 * 1024;
 };
 
 TClientSocket::TClientSocket(TObject* /*AOwner*/)
@@ -190,6 +232,15 @@ void TClientSocket::Open() {
     asio::post(im.io(), [done] { done(asio::error::invalid_argument); });
     return;
   }
+  if (ConnectTimeout > 0) {
+    std::weak_ptr<Impl> weak = FImpl;
+    im.connectTimer = im.loop.AddTimer(EventLoop::Millis(ConnectTimeout), [weak, gen] {
+      const auto self = weak.lock();
+      if (!self || gen != self->generation || self->owner == nullptr || !self->connecting) return;
+      self->connectTimer = 0;
+      self->Fail(TErrorEvent::eeConnect, asio::error::timed_out);
+    });
+  }
   asio::error_code ec;
   const auto address = asio::ip::make_address(Address, ec);
   if (!ec) {
@@ -221,17 +272,35 @@ void TClientSocket::Close() {
   if (wasConnected) im.Fire(OnDisconnect);
 }
 
+void TClientSocket::Abort(TErrorEvent Event, int ErrorCode) {
+  const auto keep = FImpl;  // the error handler may destroy this socket
+  Impl& im = *keep;
+  if (!im.connected && !im.connecting) return;
+  im.Fail(Event, asio::error_code(ErrorCode, asio::system_category()));
+}
+
 bool TClientSocket::SendText(const std::string& Bytes) {
   Impl& im = *FImpl;
   if (!im.connected) return false;
   if (Bytes.empty()) return true;
+  // Whole or nothing: part of a request would leave the peer's stream cut in the middle.
+  const std::size_t queued = im.Queued();
+  if (Bytes.size() > SendLimit || queued > SendLimit - Bytes.size()) {
+    // Only a request that can fit once the queue drains is worth the event.
+    if (Bytes.size() <= SendLimit) im.wantReady = true;
+    return false;
+  }
   // In the kernel, bytes survive a Close() that follows at once (a last request before hanging
   // up); only what it cannot take yet waits in the queue.
   const std::size_t sent = im.WriteNow(Bytes);
   if (sent == Bytes.size()) return true;
-  im.outgoing.push_back(sent == 0 ? Bytes : Bytes.substr(sent));
+  im.waiting.append(Bytes, sent);
   im.StartWrite(im.generation);
   return true;
+}
+
+std::size_t TClientSocket::SendQueued() const {
+  return FImpl->Queued();
 }
 
 std::string TClientSocket::ReceiveText() {

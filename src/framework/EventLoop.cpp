@@ -98,15 +98,20 @@ void EventLoop::Stop() {
 }
 
 bool EventLoop::RunUntil(const std::function<bool()>& done, Millis timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  FImpl->io.restart();
+  asio::io_context& io = FImpl->io;
+  io.restart();
+  // Only a handler can change what done() reads, so the loop sleeps until one is ready. The
+  // deadline is a handler too: a timed wait of Asio's own would wake every second to look at the
+  // clock.
+  const auto expired = std::make_shared<bool>(false);
+  asio::steady_timer deadline(io, timeout);
+  deadline.async_wait([expired](const asio::error_code& ec) {
+    if (!ec) *expired = true;
+  });
   while (!done()) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
-    // Only a handler can change what done() reads, so the loop sleeps until one is ready.
-    const auto left = std::chrono::duration_cast<Millis>(deadline - now) + Millis(1);
-    FImpl->io.run_one_for(left);
-    if (FImpl->io.stopped()) FImpl->io.restart();
+    if (*expired) return false;
+    io.run_one();
+    if (io.stopped()) io.restart();
   }
   return true;
 }

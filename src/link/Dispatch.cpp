@@ -119,17 +119,26 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
       }
       break;
     }
-    case 'X': {
+    case 'X':
+    case 'x': {
+      // QtSoundModem answers a registration with x: while an X awaits its answer, an x for
+      // that callsign is the answer.
+      const bool registration =
+          cDataKind == 'X' || (!FRegisterAsked.empty() && szFrom == FRegisterAsked);
+      if (registration) FRegisterAsked.clear();
       const auto alive = FLifetime.Watch();
-      FireEvent(OnRegister, this, szFrom, szData);
+      FireEvent(registration ? OnRegister : OnUnRegister, this, szFrom, szData);
       // An empty reply says nothing about the registration.
-      if (*alive && !szData.empty()) FRegister = szData[0] == '\x01';
+      if (*alive && !szData.empty()) FRegister = (szData[0] == '\x01') == registration;
       break;
     }
-    case 'x': {
-      const auto alive = FLifetime.Watch();
-      FireEvent(OnUnRegister, this, szFrom, szData);
-      if (*alive && !szData.empty()) FRegister = szData[0] != '\x01';
+    case 'Y': {
+      if (szData.size() < 4) break;
+      const std::uint32_t count = Word16(szData, 0) + (Word16(szData, 2) << 16);
+      if (OnConnectionFrames) {
+        Log(4, "{L2} Fired Event <FOnConnectionFrames>");
+        FireEvent(OnConnectionFrames, this, dwPort, szFrom, szTo, count);
+      }
       break;
     }
     case 'C':

@@ -2,6 +2,7 @@
 // reassembly of the received byte stream into whole frames.
 #include <algorithm>
 #include <exception>
+#include <system_error>
 
 #include "ravelin/AGWL2.h"
 #include "ravelin/ReqLib32.h"
@@ -11,6 +12,8 @@ namespace ravelin {
 namespace {
 constexpr std::size_t kMaxChunk = MAXFRAME - 1;
 constexpr std::size_t kCallField = 10;
+constexpr std::uint32_t kLargestFrame = AGW_HEADER_SIZE + MAX_DATA_LEN;
+const int kTimedOut = static_cast<int>(std::errc::timed_out);
 
 void PutCall(std::string& header, std::size_t offset, const std::string& call) {
   const std::size_t n = std::min(call.size(), kCallField);
@@ -63,11 +66,14 @@ TL2::TL2(TObject* /*AOwner*/, const std::string& /*AText*/)
   FSocket->OnError = [this](TObject* sender, TErrorEvent event, int& code) {
     AGWError(sender, event, code);
   };
+  FSocket->OnWriteReady = [this](TObject* sender) { AGWWriteReady(sender); };
+  FSocket->SendLimit = FWriteLimit;
   FireEvent(OnCreate, this);
 }
 
 TL2::~TL2() {
   FPortsTimer.reset();
+  FFrameTimer.reset();
   Log(1, "{L2} AGW Object Destroyed");
   try {
     FireEvent(OnDestroy, this);
@@ -112,6 +118,7 @@ void TL2::Open() {
   // stream goes on, half a frame included. A new connection starts clean in AGWConnect.
   FSocket->Address = FIPAddress;
   FSocket->Port = FTCPPort;
+  FSocket->ConnectTimeout = ConnectTimeout;
   FSocket->Open();
   Log(1, "{L2} AGW Object Opened ", FSocket->Address, ":", FSocket->Port);
 }
@@ -119,6 +126,8 @@ void TL2::Open() {
 void TL2::Close() {
   FPortsTimer.reset();
   Log(1, "{L2} AGW Object Closed ", FSocket->Address, ":", FSocket->Port);
+  if (const std::size_t queued = FSocket->SendQueued(); queued > 0)
+    Log(1, "{L2} Close discards ", queued, " bytes the engine has not read");
   const auto alive = FLifetime.Watch();
   FSocket->Close();
   if (!*alive) return;
@@ -152,6 +161,13 @@ void TL2::SetPort(std::uint32_t Value) {
   }
   Log(3, "{L2} Set TCP Port ", Value);
   if (Value != 0) FTCPPort = Value;
+}
+
+void TL2::SetWriteLimit(std::uint32_t Value) {
+  // A request is queued whole: a limit below the largest frame would refuse that frame for ever.
+  FWriteLimit = std::max(Value, kLargestFrame);
+  Log(3, "{L2} Set Write Limit ", FWriteLimit);
+  FSocket->SendLimit = FWriteLimit;
 }
 
 void TL2::SetCallSign(const std::string& Value) {
@@ -192,15 +208,27 @@ bool TL2::Send(TClientSocket* Socket, std::uint32_t dwPort, std::uint8_t bPid, c
       Log(1, "{L2} ERROR Raw frame too long (", szData.size(), " bytes), not sent");
       return false;
     }
-    // Each pass writes one frame; data longer than one frame continues with the rest, as a run
-    // of frames of the same kind, port, PID and callsigns.
+    const std::size_t frames =
+        raw || szData.empty() ? 1 : (szData.size() + kMaxChunk - 1) / kMaxChunk;
+    const std::size_t total = szData.size() + frames * AGW_HEADER_SIZE;
+    if (total > FWriteLimit) {
+      Log(1, "{L2} ERROR Data of ", szData.size(), " bytes exceeds the write limit (", FWriteLimit,
+          "), not sent");
+      return false;
+    }
+    // The whole run goes to the socket in one piece, so that it is queued whole or not at all.
+    std::string run;
+    run.reserve(total);
+    // Each pass makes one frame; data longer than one frame continues with the rest, as a run of
+    // frames of the same kind, port, PID and callsigns.
     std::string_view rest(szData);
     do {
       const std::size_t chunk = raw ? rest.size() : std::min(rest.size(), kMaxChunk);
-      std::string frame =
+      const std::size_t start = run.size();
+      run +=
           EncodeAGWHeader(dwPort, cDataKind, bPid, szFrom, szTo, static_cast<std::uint32_t>(chunk));
       Log(4, "{L2} Send Frame Header iLen(", rest.size(), ")");
-      if (LogEnabled(5)) DumpHex(5, frame + std::string(rest));
+      if (LogEnabled(5)) DumpHex(5, run.substr(start) + std::string(rest));
       if (rest.empty()) {
         Log(4, "{L2} Sent NUL length frame");
       } else if (raw || rest.size() <= kMaxChunk) {
@@ -208,11 +236,10 @@ bool TL2::Send(TClientSocket* Socket, std::uint32_t dwPort, std::uint8_t bPid, c
       } else {
         Log(4, "{L2} Frame Split <SENT>");
       }
-      frame.append(rest.substr(0, chunk));
-      SendAGW(frame);
+      run.append(rest.substr(0, chunk));
       rest.remove_prefix(chunk);
     } while (!rest.empty());
-    return true;
+    return SendAGW(run);
   } catch (...) {
     Log(1, "{L2} Exception on module Send");
     return false;
@@ -221,7 +248,12 @@ bool TL2::Send(TClientSocket* Socket, std::uint32_t dwPort, std::uint8_t bPid, c
 
 bool TL2::SendAGW(const std::string& Bytes) {
   try {
-    if (FSocket && FSocket->Active()) return FSocket->SendText(Bytes);
+    if (FSocket && FSocket->Active()) {
+      if (FSocket->SendText(Bytes)) return true;
+      Log(2, "{L2} Frame not sent: the engine is not reading (", FSocket->SendQueued(),
+          " bytes wait, ", Bytes.size(), " more would pass the write limit)");
+      return false;
+    }
     Log(1, "{L2} ERROR attempt to send to AGWPE with no active connection");
   } catch (...) {
     Log(1, "{L2} Exception on module SendAGW");
@@ -337,9 +369,43 @@ void TL2::AGWRead(TObject* /*Sender*/) {
     const std::string bytes = FSocket->ReceiveText();
     Log(4, "{L2} Read from AGWPE Socket ");
     DumpHex(5, bytes);
-    if (!bytes.empty()) Store(bytes);
+    if (bytes.empty()) return;
+    FReceived += bytes.size();
+    const auto alive = FLifetime.Watch();  // a handler may destroy the link
+    Store(bytes);
+    if (*alive && FPending && FrameTimeout > 0 && !(FFrameTimer && FFrameTimer->Enabled()))
+      WatchPendingFrame();
   } catch (...) {
     Log(1, "{L2} Exception on module AGWRead");
+  }
+}
+
+// Reads end in the middle of frames all the time; a data part that is still incomplete a whole
+// FrameTimeout later, with no frame completed since, is an engine that stopped sending it. Armed
+// once per stall rather than per read, so a busy link pays nothing for it.
+void TL2::WatchPendingFrame() {
+  FConsumedMark = FReceived - BufferedBytes();
+  if (!FFrameTimer) {
+    FFrameTimer = std::make_unique<TTimer>();
+    FFrameTimer->SetEnabled(false);
+    FFrameTimer->OnTimer = [this](TObject*) { FrameTimerTick(); };
+  }
+  FFrameTimer->SetInterval(FrameTimeout);
+  FFrameTimer->SetEnabled(true);
+}
+
+void TL2::FrameTimerTick() {
+  try {
+    FFrameTimer->SetEnabled(false);
+    if (!FPending || !FSocket->Active()) return;
+    if (FReceived - BufferedBytes() != FConsumedMark) {
+      WatchPendingFrame();  // frames went through; the one pending now gets its own time
+      return;
+    }
+    Log(1, "{L2} ERROR Data part incomplete for ", FrameTimeout, " ms, connection dropped");
+    FSocket->Abort(TErrorEvent::eeReceive, kTimedOut);
+  } catch (...) {
+    Log(1, "{L2} Exception on module FrameTimerTick");
   }
 }
 
@@ -357,9 +423,11 @@ void TL2::AGWDisc(TObject* /*Sender*/) {
   }
 }
 
-void TL2::AGWError(TObject* /*Sender*/, TErrorEvent /*ErrorEvent*/, int& ErrorCode) {
+void TL2::AGWError(TObject* /*Sender*/, TErrorEvent ErrorEvent, int& ErrorCode) {
   try {
     Log(1, "{L2} <AGWError> Socket Error from AGWPE");
+    if (ErrorEvent == TErrorEvent::eeConnect && ErrorCode == kTimedOut)
+      Log(1, "{L2} <AGWError> No answer to the connection attempt within ", ConnectTimeout, " ms");
     FActive = false;
     ResetReceive();
     if (OnAGWError) {
@@ -370,6 +438,16 @@ void TL2::AGWError(TObject* /*Sender*/, TErrorEvent /*ErrorEvent*/, int& ErrorCo
     Log(1, "{L2} Exception on module AGWError");
   }
   ErrorCode = 0;
+}
+
+void TL2::AGWWriteReady(TObject* /*Sender*/) {
+  try {
+    if (!OnWriteReady) return;
+    Log(4, "{L2} Fired Event <FOnWriteReady>");
+    FireEvent(OnWriteReady, this);
+  } catch (...) {
+    Log(1, "{L2} Exception on module AGWWriteReady");
+  }
 }
 
 }  // namespace ravelin

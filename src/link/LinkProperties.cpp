@@ -22,6 +22,9 @@ const TClassInfo& TL2::StaticClassInfo() {
           .Field("PortMax", &TL2::PortMax)
           .ReadOnly("LoopBack", &TL2::LoopBack)
           .ReadOnly("LoopBackPort", &TL2::LoopBackPort)
+          .Property("WriteLimit", &TL2::WriteLimit, &TL2::SetWriteLimit)
+          .Field("ConnectTimeout", &TL2::ConnectTimeout)
+          .Field("FrameTimeout", &TL2::FrameTimeout)
           .Inherit(DiagnosticProperties())
           .Event("OnCreate", &TL2::OnCreate, "TOnCreate")
           .Event("OnDestroy", &TL2::OnDestroy, "TOnDestroy")
@@ -52,6 +55,8 @@ const TClassInfo& TL2::StaticClassInfo() {
           .Event("OnPortFrames", &TL2::OnPortFrames, "TOnPortFrames")
           .Event("OnData", &TL2::OnData, "TOnData")
           .Event("OnDataUI", &TL2::OnDataUI, "TOnDataUI")
+          .Event("OnWriteReady", &TL2::OnWriteReady, "TOnWriteReady")
+          .Event("OnConnectionFrames", &TL2::OnConnectionFrames, "TOnConnectionFrames")
           .Build();
   return info;
 }

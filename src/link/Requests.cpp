@@ -122,7 +122,9 @@ bool TL2::DisconnectExt(std::uint32_t dwPort, const std::string& szFrom, const s
 bool TL2::AGWRegister(const std::string& szCall) {
   try {
     if (szCall.empty()) return false;
-    return Write(0, 0, 'X', szCall, "", 0, "");
+    if (!Write(0, 0, 'X', szCall, "", 0, "")) return false;
+    FRegisterAsked = UpCaseStr(szCall);  // replies carry it upper-cased
+    return true;
   } catch (...) {
     Log(1, "{L2} Exception on module AGWRegister");
     return false;
@@ -132,9 +134,32 @@ bool TL2::AGWRegister(const std::string& szCall) {
 bool TL2::AGWUnRegister(const std::string& szCall) {
   try {
     if (szCall.empty()) return false;
-    return Write(0, 0, 'x', szCall, "", 0, "");
+    if (!Write(0, 0, 'x', szCall, "", 0, "")) return false;
+    if (FRegisterAsked == UpCaseStr(szCall)) FRegisterAsked.clear();
+    return true;
   } catch (...) {
     Log(1, "{L2} Exception on module AGWUnRegister");
+    return false;
+  }
+}
+
+bool TL2::AskConnectionFrames(std::uint32_t dwPort, const std::string& szFrom,
+                              const std::string& szTo) {
+  try {
+    Log(4, "{L2} <AskConnectionFrames> Port(", dwPort, ") From(", szFrom, ") To(", szTo, ")");
+    return Write(dwPort, 0, 'Y', szFrom, szTo, 0, "");
+  } catch (...) {
+    Log(1, "{L2} Exception on module AskConnectionFrames");
+    return false;
+  }
+}
+
+bool TL2::AskPortFrames(std::uint32_t dwPort) {
+  try {
+    Log(4, "{L2} <AskPortFrames> Port(", dwPort, ")");
+    return Write(dwPort, 0, 'y', "", "", 0, "");
+  } catch (...) {
+    Log(1, "{L2} Exception on module AskPortFrames");
     return false;
   }
 }

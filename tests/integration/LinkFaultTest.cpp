@@ -1,7 +1,8 @@
 // The link when the engine misbehaves: it goes away in the middle of a frame, resets the
-// connection, promises more data than it sends, floods, or refuses to connect. Whatever happens,
-// every whole frame that arrived reaches the application, the link says through its events what
-// became of the connection, and the next Open starts clean.
+// connection, promises more data than it sends, floods, refuses to connect, never answers a
+// connection attempt, or stops reading. Whatever happens, every whole frame that arrived reaches
+// the application, the link says through its events what became of the connection, nothing waits
+// for ever, nothing grows without bound, and the next Open starts clean.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -35,15 +36,17 @@ std::string CutFrame(std::size_t length, std::size_t sent) {
 
 // ResetAtOnce resets the connection right behind the frames, before the link has had a chance
 // to read them: they wait in its kernel buffer together with the reset.
-enum class Fault { Close, Reset, ResetAtOnce, Stall, Refuse };
+// Silence outlasts the link's frame timeout; Drop never answers the connection attempt.
+enum class Fault { Close, Reset, ResetAtOnce, Stall, Silence, Refuse, Drop };
 
 struct FaultCase {
   const char* name;
   std::size_t whole;  // numbered frames sent in full
   std::string tail;   // bytes of an unfinished frame sent after them
   Fault fault;
-  const char* event;     // what the link then reports
-  bool blocked = false;  // the engine stops reading, so the link's writes back up
+  const char* event;           // what the link then reports
+  bool blocked = false;        // the engine stops reading, so the link's writes back up
+  const char* line = nullptr;  // a line the link logs
 };
 
 // One link against one scripted engine; it tracks the frames delivered and the connection's
@@ -101,15 +104,22 @@ TEST_F(LinkFaults, WholeFramesSurviveAndTheNextOpenStartsClean) {
       // The engine promises 65535 bytes and falls silent: the link waits, and the application's
       // Close ends the connection as usual.
       {"length 65535, then silence", 3, CutFrame(65535, 36 + 10), Fault::Stall, "OnAGWDown"},
+      // Past the frame timeout the link gives up on the frame and the connection.
+      {"length 65535, then silence for 30 s", 3, CutFrame(65535, 36 + 10), Fault::Silence,
+       "OnAGWError", false, "{L2} ERROR Data part incomplete for 30000 ms, connection dropped"},
       {"flood of 100000 frames, then close", 100000, "", Fault::Close, "OnAGWDown"},
       {"connection refused", 0, "", Fault::Refuse, "OnAGWError"},
+      {"connection attempt never answered", 0, "", Fault::Drop, "OnAGWError", false,
+       "{L2} <AGWError> No answer to the connection attempt within 5000 ms"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Probe p(loop);
+    const bool unconnected = c.fault == Fault::Refuse || c.fault == Fault::Drop;
     if (c.fault == Fault::Refuse) p.engine.StopListening();
+    if (c.fault == Fault::Drop) p.engine.DropConnects();
     p.link.SetActive(true);
-    if (c.fault != Fault::Refuse) {
+    if (!unconnected) {
       ASSERT_TRUE(WaitFor([&] { return p.link.Active() && p.engine.Received().size() >= 2; }));
       if (c.blocked) {
         p.engine.PauseReading();
@@ -138,6 +148,17 @@ TEST_F(LinkFaults, WholeFramesSurviveAndTheNextOpenStartsClean) {
         EXPECT_TRUE(p.link.Active()) << "a slow engine is not a dead one";
         p.link.SetActive(false);
         break;
+      case Fault::Silence:
+        ASSERT_TRUE(WaitFor([&] { return p.delivered == c.whole && p.link.Pending(); }));
+        loop.Advance(29s);
+        EXPECT_TRUE(p.link.Active()) << "a generous bound";
+        loop.Advance(1s);
+        break;
+      case Fault::Drop:
+        loop.RunFor(50ms);
+        EXPECT_TRUE(p.states.empty()) << "still trying";
+        loop.Advance(5s);
+        break;
       case Fault::Refuse:
         break;
     }
@@ -148,11 +169,14 @@ TEST_F(LinkFaults, WholeFramesSurviveAndTheNextOpenStartsClean) {
     EXPECT_EQ(p.delivered, c.whole) << "whole frames delivered";
     EXPECT_EQ(p.outOfOrder, 0u);
     EXPECT_EQ(p.others, "") << "no frame made from a fragment";
-    EXPECT_EQ(p.States(), std::string(c.fault == Fault::Refuse ? "" : "OnAGWUp ") + c.event);
+    EXPECT_EQ(p.States(), std::string(unconnected ? "" : "OnAGWUp ") + c.event);
     EXPECT_FALSE(p.log.HasSubstring("Exception")) << "a handler failed";
+    if (c.line != nullptr && kLoggingBuilt) {
+      EXPECT_TRUE(p.log.Has(c.line)) << c.line;
+    }
 
     // A new Open on the same link: a fresh connection, and its first frame decoded as sent.
-    if (c.fault == Fault::Refuse) p.engine.ResumeListening();
+    if (unconnected) p.engine.ResumeListening();
     p.engine.ClearReceived();
     p.states.clear();
     p.delivered = 0;
@@ -167,6 +191,81 @@ TEST_F(LinkFaults, WholeFramesSurviveAndTheNextOpenStartsClean) {
     EXPECT_EQ(p.others, "");
     EXPECT_EQ(p.States(), "OnAGWUp");
   }
+}
+
+// "#n" and filler up to size bytes.
+std::string Numbered(std::size_t n, std::size_t size) {
+  std::string data = "#" + std::to_string(n) + ";";
+  data.resize(size, static_cast<char>('a' + n % 26));
+  return data;
+}
+
+// An engine that stops reading: each request is queued whole or refused whole (a long data part
+// over several frames too), the link holds no more than its write limit, and once the engine reads
+// again OnWriteReady says so and exactly the accepted requests arrive, in order and whole.
+TEST_F(LinkFaults, AnEngineThatStopsReadingGetsWholeRequestsOrNone) {
+  Probe p(loop);
+  p.log.Attach(p.link, 2);
+  p.link.SetActive(true);
+  ASSERT_TRUE(WaitFor([&] { return p.link.Active() && p.engine.Received().size() >= 2; }));
+  p.engine.ClearReceived();
+  p.engine.PauseReading();
+  std::size_t ready = 0;
+  p.link.OnWriteReady = [&](TObject* sender) {
+    EXPECT_EQ(sender, &p.link);
+    ++ready;
+  };
+  struct Request {
+    char kind;
+    std::size_t size;
+    std::function<bool(const std::string&)> send;
+  };
+  const Request requests[] = {
+      {'D', 600,
+       [&](const std::string& data) {
+         return p.link.SendDataExt(1, 0xF0, "N0CALL", "N0CALL-2", data);
+       }},
+      {'M', 200,
+       [&](const std::string& data) {
+         return p.link.SendUNPROTO(&p.link, 1, 0xF0, "N0CALL", "CQ", "", data);
+       }},
+      {'K', 65535, [&](const std::string& data) { return p.link.SendKiss(1, data); }},
+  };
+  std::vector<std::pair<char, std::string>> expected;  // each frame the engine must see
+  std::size_t refused = 0, peak = 0;
+  for (std::size_t n = 0; refused < 30 && n < 100000; ++n) {
+    const Request& r = requests[n % std::size(requests)];
+    const std::string data = Numbered(n, r.size);
+    if (!r.send(data)) {
+      ++refused;
+      continue;
+    }
+    const std::size_t chunk = r.kind == 'K' ? data.size() : 255;
+    for (std::size_t at = 0; at < data.size(); at += chunk)
+      expected.emplace_back(r.kind, data.substr(at, chunk));
+    peak = std::max(peak, p.link.WriteQueued());
+  }
+  ASSERT_EQ(refused, 30u) << "the link never refused";
+  EXPECT_LE(peak, p.link.WriteLimit());
+  EXPECT_GT(peak, p.link.WriteLimit() / 2);
+  EXPECT_EQ(ready, 0u);
+  if (kLoggingBuilt) {
+    EXPECT_TRUE(p.log.HasSubstring("{L2} Frame not sent: the engine is not reading ("));
+  }
+
+  p.engine.ResumeReading();
+  ASSERT_TRUE(WaitFor([&] { return p.engine.Received().size() >= expected.size(); }, 20s));
+  loop.RunFor(20ms);
+  EXPECT_EQ(ready, 1u);
+  EXPECT_EQ(p.link.WriteQueued(), 0u);
+  ASSERT_EQ(p.engine.Received().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const EngineFrame& got = p.engine.Received()[i];
+    ASSERT_EQ(got.Kind, expected[i].first) << "frame " << i;
+    ASSERT_EQ(got.Data, expected[i].second) << "frame " << i;
+  }
+  // Room again: the next request goes through.
+  EXPECT_TRUE(p.link.SendKiss(1, Numbered(0, 65535)));
 }
 
 }  // namespace

@@ -119,6 +119,10 @@ void RecordLinkEvents(TL2& link, std::vector<std::string>& Out, const std::set<s
     link.OnPortFrames = [out](TObject*, U port, U frames) {
       out->push_back(Line("PortFrames", port, frames));
     };
+  if (want("ConnectionFrames"))
+    link.OnConnectionFrames = [out](TObject*, U port, S from, S to, U frames) {
+      out->push_back(Line("ConnectionFrames", port, from, to, frames));
+    };
   const auto data = [&](TOnData& event, const char* name) {
     if (!want(name)) return;
     event = [out, name](TObject*, U port, S from, S to, B pid, S text) {

@@ -51,7 +51,16 @@ struct ScriptedEngine::Impl : std::enable_shared_from_this<ScriptedEngine::Impl>
   std::deque<std::string> outgoing;
   bool writing = false;
   bool paused = false;
-  bool reading = false;  // a read is outstanding
+  bool reading = false;                           // a read is outstanding
+  std::unique_ptr<asio::ip::tcp::socket> filler;  // fills the accept queue while dropping
+
+  asio::ip::tcp::endpoint Endpoint() const { return {asio::ip::make_address("127.0.0.1"), port}; }
+  void Listen(int backlog) {
+    acceptor.open(Endpoint().protocol());
+    acceptor.set_option(asio::socket_base::reuse_address(true));
+    acceptor.bind(Endpoint());
+    acceptor.listen(backlog);
+  }
 
   void Accept() {
     acceptor.async_accept(
@@ -142,6 +151,7 @@ ScriptedEngine::~ScriptedEngine() {
   asio::error_code ignored;
   FImpl->acceptor.close(ignored);
   if (FImpl->client) FImpl->client->close(ignored);
+  FImpl->filler.reset();
 }
 
 std::uint16_t ScriptedEngine::Port() const {
@@ -269,14 +279,26 @@ void ScriptedEngine::StopListening() {
   FImpl->acceptor.close(ignored);
 }
 
+void ScriptedEngine::DropConnects() {
+  Impl& im = *FImpl;
+  asio::error_code ignored;
+  im.acceptor.close(ignored);
+  // Never accepted: one connection fills a queue of backlog 0.
+  im.Listen(0);
+  im.filler = std::make_unique<asio::ip::tcp::socket>(im.loop.Internals().io);
+  im.filler->connect(im.Endpoint());
+}
+
 void ScriptedEngine::ResumeListening() {
-  if (FImpl->acceptor.is_open()) return;
-  const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), FImpl->port);
-  FImpl->acceptor.open(endpoint.protocol());
-  FImpl->acceptor.set_option(asio::socket_base::reuse_address(true));
-  FImpl->acceptor.bind(endpoint);
-  FImpl->acceptor.listen();
-  FImpl->Accept();
+  Impl& im = *FImpl;
+  if (im.filler) {
+    asio::error_code ignored;
+    im.filler.reset();
+    im.acceptor.close(ignored);
+  }
+  if (im.acceptor.is_open()) return;
+  im.Listen(asio::socket_base::max_listen_connections);
+  im.Accept();
 }
 
 }  // namespace ravelin::test

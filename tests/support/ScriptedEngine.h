@@ -3,7 +3,7 @@
 // It listens on an ephemeral port of 127.0.0.1 on the test's event loop (same thread as the code
 // under test, so a test stays deterministic), records every frame the client writes, and sends
 // whatever the test or its script tells it to. Fault injection: close (FIN), reset (RST), stop
-// listening (connections refused).
+// listening (connections refused), drop connection attempts (never answered), stop reading.
 #pragma once
 
 #include <cstdint>
@@ -71,9 +71,12 @@ class ScriptedEngine {
   void PauseReading();
   void ResumeReading();
 
-  void CloseClient();      // orderly close of the current connection
-  void ResetClient();      // abortive close: the client sees a reset
-  void StopListening();    // further connects are refused
+  void CloseClient();    // orderly close of the current connection
+  void ResetClient();    // abortive close: the client sees a reset
+  void StopListening();  // further connects are refused
+  // Further connects get no answer at all, as from a host that drops them: the port listens with
+  // a full accept queue, from which Linux drops new attempts.
+  void DropConnects();
   void ResumeListening();  // accepts again, on the same port
 
   struct Impl;

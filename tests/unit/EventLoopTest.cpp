@@ -1,6 +1,7 @@
 #include "ravelin/framework/EventLoop.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <stdexcept>
 #include <thread>
@@ -62,6 +63,22 @@ TEST(EventLoop, AnExceptionFromAHandlerIsCaughtAndCounted) {
   EXPECT_NO_THROW(loop.Poll());
   EXPECT_TRUE(after);
   EXPECT_EQ(loop.UnhandledExceptions(), 1u);
+}
+
+// Waiting with nothing to do blocks once, for the whole wait: no wakeup to look at the clock.
+TEST(EventLoop, RunUntilSleepsThroughAnIdleWait) {
+  EventLoop loop(EventLoop::ClockMode::Real);
+  const auto switches = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+  };
+  const long before = switches();
+  EXPECT_FALSE(loop.RunUntil([] { return false; }, Millis(2500)));
+  EXPECT_LE(switches() - before, 1) << "voluntary context switches while idle";
+  bool posted = false;
+  loop.Post([&] { posted = true; });
+  EXPECT_TRUE(loop.RunUntil([&] { return posted; }, Millis(1000)));
 }
 
 }  // namespace

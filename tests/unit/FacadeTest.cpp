@@ -48,14 +48,17 @@ TEST_F(Facade, NewComponentDefaultsByName) {
                                                           {"DigiAuto", "True"},
                                                           {"AGWAPIVersion", "0.1 Build(04)"},
                                                           {"AGWVersion", "0.0"},
-                                                          {"AX25", "False"}};
+                                                          {"AX25", "False"},
+                                                          {"WriteLimit", "262144"},
+                                                          {"ConnectTimeout", "5000"},
+                                                          {"AX25Window", "0"}};
   const std::vector<std::string> names = PropertyNames(fresh);
   ASSERT_GE(names.size(), std::size(defaults));
   for (std::size_t i = 0; i < std::size(defaults); ++i) {
     EXPECT_EQ(names[i], defaults[i].first) << "declaration order";
     EXPECT_EQ(GetPropValue(fresh, defaults[i].first), defaults[i].second) << defaults[i].first;
   }
-  EXPECT_EQ(names.back(), "OnAX25Receive");
+  EXPECT_EQ(names.back(), "OnAX25Ready");
   // The owned objects keep quiet, share one file, and start from the component's settings.
   const TDiagnostic* owned[] = {fresh.L2(), fresh.L2Beacon(), fresh.L2Digi()};
   for (const TDiagnostic* object : owned) {
@@ -87,14 +90,23 @@ TEST_F(Facade, FormFileRoundTripsAndRefusesBadValueByLine) {
   a.BeaconText = "hello 'world'";
   a.SetBeacon(900000);
   a.Digi = true;
+  a.SetWriteLimit(100000);
+  a.ConnectTimeout = 2000;
+  a.AX25Window = 4;
   const std::string text = WriteComponentText(a);
   EXPECT_NE(text.find("  BeaconText = 'hello ''world'''"), std::string::npos) << text;
+  EXPECT_NE(text.find("  WriteLimit = 100000\n  ConnectTimeout = 2000\n  AX25Window = 4\n"),
+            std::string::npos)
+      << text;
   EXPECT_EQ(text.find("PortMax"), std::string::npos) << "read-only properties are not stored";
 
   TAGWAPI b;
   ReadComponentText(text, b);
   EXPECT_EQ(WriteComponentText(b), text);
   EXPECT_EQ(b.DigiCall(), "W1AW-3");
+  EXPECT_EQ(b.L2()->WriteLimit(), 100000u) << "the limit applies at once";
+  b.SetWriteLimit(10);
+  EXPECT_EQ(b.WriteLimit(), 36 + 65535) << "raised to the largest frame";
 
   std::string bad = text;
   const std::string port = "  Port = 8000";
@@ -950,6 +962,94 @@ TEST_F(Facade, HandlerMayFreeTheComponent) {
     EXPECT_EQ(station, nullptr) << r.what;
     loop.RunFor(20ms);
   }
+}
+
+// Engines other than Dire Wolf: QtSoundModem answers a registration with x, ldsped never answers
+// y. Neither may leave the component waiting.
+TEST_F(Facade, OtherEnginesHabitsStallNothing) {
+  const struct Case {
+    const char* engine;
+    char kind;    // the request it answers differently
+    char answer;  // with this kind; 0 for never
+    bool beacon;
+  } cases[] = {{"X answered with x", 'X', 'x', false}, {"no y replies", 'y', 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine);
+    ScriptedEngine e(loop);
+    TAGWAPI station;
+    station.Address = "127.0.0.1";
+    station.Port = e.Port();
+    station.SetCallSign("N0CALL");
+    station.SetRegister(true);
+    station.Beacon = c.beacon;
+    std::vector<std::string> events;
+    station.OnRegister = [&](const std::string& call, bool ok) {
+      events.push_back("register " + call + (ok ? " ok" : " refused"));
+    };
+    station.OnPort = [&] { events.push_back("ports"); };
+    station.OnBeacon = [&](std::int32_t port, const std::string&, const std::string&,
+                           const std::string&, const std::string&) {
+      events.push_back("beacon " + std::to_string(port));
+    };
+    e.AnswerLikeEngine();
+    const auto script = e.OnFrame;
+    e.OnFrame = [&](ScriptedEngine& engine, const EngineFrame& f) {
+      if (f.Kind != c.kind) return script(engine, f);
+      if (c.answer != 0) engine.Send(c.answer, 0, f.From, "", "\x01");
+    };
+    station.SetActive(true);
+    ASSERT_TRUE(WaitFor([&] { return station.Active() && !events.empty(); }));
+    loop.RunFor(20ms);
+    if (c.answer == 'x') {
+      EXPECT_TRUE(station.L2()->Register());
+      EXPECT_EQ(events, (std::vector<std::string>{"register N0CALL ok", "ports"}));
+      continue;
+    }
+    EXPECT_EQ(events, std::vector<std::string>{"register N0CALL ok"});
+    loop.Advance(2999ms);
+    EXPECT_EQ(events.size(), 1u) << "an engine gets its time to answer";
+    loop.Advance(1ms);
+    EXPECT_EQ(events, (std::vector<std::string>{"register N0CALL ok", "ports", "beacon 1"}));
+    // A later version reply (the application asked) is no new connection to wait for.
+    ASSERT_TRUE(station.AGWWrite(0, 0, "R", "", "", ""));
+    ASSERT_TRUE(WaitFor([&] { return e.ReceivedOfKind('R').size() == 2; }));
+    loop.RunFor(20ms);
+    loop.Advance(5s);
+    EXPECT_EQ(events.size(), 3u);
+    std::string name;
+    std::int32_t n = 0;
+    EXPECT_TRUE(station.GetPortInfo(1, name, n, n, n, n, n, n, n, n, n, n));
+  }
+}
+
+// An engine whose host drops connection attempts: each attempt ends after ConnectTimeout, and
+// the paced re-opens give up within a minute and a half, not after the system's retries.
+TEST_F(Facade, DroppedConnectionAttemptsEndInBoundedTime) {
+  engine.DropConnects();
+  bool error = false;
+  api->OnError = [&] { error = true; };
+  api->SetActive(true);
+  EXPECT_EQ(api->L2()->ConnectTimeout, 5000u);
+  std::chrono::seconds waited{0};
+  while (!error && waited < 200s) {
+    loop.Advance(1s);
+    ++waited;
+  }
+  EXPECT_TRUE(error);
+  // Eight attempts of 5 s and the pauses between them, 1 + 2 + 4 + 8 + 8 + 8 + 8 s.
+  EXPECT_EQ(waited, 79s);
+  EXPECT_EQ(engine.Connections(), 0u);
+}
+
+// A component that waits on a quiet engine sets no timer of its own: nothing wakes it.
+TEST_F(Facade, IdleOnAQuietEngineNoTimerIsPending) {
+  Activate();
+  loop.RunFor(20ms);
+  EXPECT_EQ(loop.PendingTimers(), 0u);
+  // Polling the port list is the one timer asked for.
+  api->SetPoll(true);
+  ASSERT_TRUE(WaitFor([&] { return api->L2()->PortsTimerRunning(); }));
+  EXPECT_EQ(loop.PendingTimers(), 1u);
 }
 
 }  // namespace

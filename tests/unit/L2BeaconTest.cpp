@@ -156,6 +156,11 @@ TEST_F(Beacon, PostThroughSomethingThatIsNoLinkIsRefused) {
   beacon.Post(&beacon, 1, "A", "B", "", "data");
   ExpectFrames(0);
   EXPECT_TRUE(trace.Has("{L2Beacon} ERROR Invalid Reference to L2 Object"));
+  // A link that writes nothing is no beacon sent.
+  link.SetActive(false);
+  beacon.Post(&link, 1, "A", "B", "", "data");
+  EXPECT_TRUE(trace.Has("{L2Beacon} Post not sent for Port(1)"));
+  EXPECT_FALSE(trace.Has("{L2Beacon} Post Performed for Port(1)"));
 }
 
 TEST_F(Beacon, AHandlerMayStopOrDestroyTheBeaconMidRound) {

@@ -50,9 +50,34 @@ class Digi : public LinkFixture {
   std::vector<DigiEvent> events;
 };
 
-TEST_F(Digi, PostRaisesTheEventForTheFirstUnrepeatedHopOnly) {
+// Eight hops of which the last is unrepeated, and info bytes of information.
+std::string EightHops(std::size_t info) {
+  std::vector<Hop> hops;
+  for (int i = 1; i <= 8; ++i) hops.push_back({"WIDE" + std::to_string(i) + "-1", i < 8});
+  return BuildKissFrame("APRS", "N0CALL-9", hops, 0x03, 0xF0, std::string(info, 'i'));
+}
+
+// Only AX.25 is offered for repeating: at most eight digipeaters, an address field that ends, a
+// control byte, and no more than the 330 bytes of the longest frame (N1 = 256 information bytes).
+TEST_F(Digi, PostRaisesTheEventForTheFirstUnrepeatedHopOfAX25FramesOnly) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   const std::string threeHops = Frame({{"A", true}, {"B", true}, {"WIDE2-2"}});
+  std::vector<Hop> nine, thousand;
+  for (int i = 1; i <= 9; ++i) nine.push_back({"WIDE" + std::to_string(i) + "-1"});
+  for (int i = 0; i < 1000; ++i) thousand.push_back({"D" + std::to_string(i)});
+  KissFrameFields unended;
+  unended.Dest = "APRS";
+  unended.Source = "N0CALL-9";
+  unended.Digis = {{"WIDE1-1"}};
+  unended.EndMark = false;
+  unended.Info = "payload";
+  const auto refused = [](const char* why, const std::string& frame) {
+    return std::string("{L2DIGI} ERROR Frame not repeatable (") + why +
+           ") Port(3) From(N0CALL-9) To(APRS) Size(" + std::to_string(frame.size()) +
+           "), discarded";
+  };
+  const std::string cut = Frame({{"A", true}, {"B", true}, {"C"}}).substr(0, 30);
+  const std::string noControl = Frame({{"A", true}, {"B"}}).substr(0, 29);
   const struct Case {
     const char* what;
     std::string frame;
@@ -71,8 +96,16 @@ TEST_F(Digi, PostRaisesTheEventForTheFirstUnrepeatedHopOnly) {
       {"third of three", threeHops, "WIDE2-2", 2, "{L2DIGI} Frame already digied by Digi(B)"},
       {"all repeated", Frame({{"A", true}, {"B", true}}), "", 0,
        "{L2DIGI} Last Call of the Frame, abandon"},
-      {"path cut short", Frame({{"A", true}, {"B", true}, {"C"}}).substr(0, 30), "", 0,
-       "{L2DIGI} Frame Processed Completed without processing"},
+      {"eight hops, 330 bytes", EightHops(257), "WIDE8-1", 7,
+       "{L2DIGI} Frame already digied by Digi(WIDE7-1)"},
+      {"331 bytes", EightHops(258), "", 0, refused("longer than 330 bytes", EightHops(258))},
+      {"a thousand hops", Frame(thousand), "", 0,
+       refused("longer than 330 bytes", Frame(thousand))},
+      {"nine hops", Frame(nine), "", 0, refused("more than 8 digipeaters", Frame(nine))},
+      {"no end of the address field", BuildKissFrame(unended), "", 0,
+       refused("address field without an end", BuildKissFrame(unended))},
+      {"path cut short", cut, "", 0, refused("address field without an end", cut)},
+      {"no control byte", noControl, "", 0, refused("no control byte", noControl)},
   };
   Record();
   for (const Case& c : cases) {
@@ -131,23 +164,23 @@ TEST_F(Digi, RepostsFromTheHandlerNestOncePerHopOnARealPath) {
   EXPECT_EQ(order, "<1<2<3<4<5<6<7<8>>>>>>>>");
 }
 
-TEST_F(Digi, AFrameOfThousandsOfHopsIsServedInOrderWithoutDeepNesting) {
-  std::vector<Hop> hops;
-  for (int i = 0; i < 1000; ++i) hops.push_back({"D" + std::to_string(i)});
-  const std::string frame = Frame(hops);
+// Each event posts the next frame (on the next port number): served in order, nested no deeper
+// than a real path would.
+TEST_F(Digi, AHandlerThatKeepsPostingIsServedInOrderWithoutDeepNesting) {
+  const std::string frame = Frame({{"WIDE1-1"}});
   digi.TRACE = 1;
-  int depth = 0, deepest = 0, next = 0;
-  bool inOrder = true;
+  int depth = 0, deepest = 0;
+  std::vector<std::uint32_t> ports;
   digi.OnDigi = [&](TObject*, TL2* l, std::uint32_t port, const std::string&, const std::string&,
-                    const std::string& hop, const std::string& data, std::uint32_t&) {
-    inOrder = inOrder && hop == "D" + std::to_string(next++);
+                    const std::string&, const std::string&, std::uint32_t&) {
+    ports.push_back(port);
     deepest = std::max(deepest, ++depth);
-    digi.Post(l, port, data);
+    if (port < 1000) digi.Post(l, port + 1, frame);
     --depth;
   };
   digi.Post(&link, 1, frame);
-  EXPECT_EQ(next, 1000);
-  EXPECT_TRUE(inOrder);
+  ASSERT_EQ(ports.size(), 1000u);
+  for (std::size_t i = 0; i < ports.size(); ++i) ASSERT_EQ(ports[i], i + 1) << "in order";
   EXPECT_LE(deepest, 16);
 }
 
@@ -174,7 +207,7 @@ TEST_F(Digi, HandlerMayDestroyOrStopTheDigipeater) {
   EXPECT_EQ(raised, 1);
 }
 
-TEST_F(Digi, SendWritesTheFrameAsRawAndRefusesWhileInactive) {
+TEST_F(Digi, SendWritesTheFrameAsRawAndRefusesWhileInactiveOrForNoAX25) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   Connect();
   engine.ClearReceived();
@@ -186,6 +219,10 @@ TEST_F(Digi, SendWritesTheFrameAsRawAndRefusesWhileInactive) {
   EXPECT_EQ(engine.Received()[0].Data, frame);
   EXPECT_TRUE(
       trace.Has("{L2DIGI} <Send> Frame Port(2) From(N0CALL-9) To(APRS) Digi(DIGI) L2(N0CALL)"));
+
+  // Nothing goes on the air that Post would not have offered.
+  digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", EightHops(258));
+  EXPECT_TRUE(trace.HasSubstring("{L2DIGI} ERROR <Send> Frame not repeatable (longer than 330"));
 
   digi.SetActive(false);
   digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", frame);
@@ -480,9 +517,10 @@ TEST_F(Digi, EachOperationTracesItsStepsAtTheirLevels) {
         {2, "L2DIGI Frame processing complete for Digi(WIDE2-2)"}}},
       {"Send, active and not",
        [&] {
-         digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", "frame");
+         const std::string frame = Marked(Frame({{"DIGI"}}), 0);
+         digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", frame);
          digi.SetActive(false);
-         digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", "frame");
+         digi.Send(&digi, &link, 2, "N0CALL-9", "APRS", "DIGI", frame);
          digi.SetActive(true);
        },
        {{4, "{L2DIGI} <Send> Frame Port(2) From(N0CALL-9) To(APRS) Digi(DIGI) L2(" +
@@ -490,7 +528,7 @@ TEST_F(Digi, EachOperationTracesItsStepsAtTheirLevels) {
         {5, dump},
         {2,
          "{L2DIGI} Digipeater object not active discarded Port(2) From(N0CALL-9) To(APRS) "
-         "Size(5)"},
+         "Size(31)"},
         {2, "{L2Digi} L2 Digi activated as DIGI"}}},
       {"DigiPath, all repeated",
        [&] {

@@ -192,5 +192,96 @@ TEST_F(LinkManager, DlteHeadMiddleAndOnly) {
   EXPECT_TRUE(Logged("{AGW} <Dlte> AX.25 Link Manager not ready"));
 }
 
+// The engine's count of frames outstanding paces a channel: held above the window, asked again
+// every second, released when the count has fallen, and released for good when the engine never
+// answers.
+TEST_F(LinkManager, AChannelIsHeldWhileTheEngineHoldsMoreFramesThanTheWindow) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
+  Activate();
+  std::uint32_t count = 0;  // what the engine reports
+  bool answers = true;
+  const auto engineScript = engine.OnFrame;
+  engine.OnFrame = [&](ScriptedEngine& e, const EngineFrame& f) {
+    if (f.Kind != 'Y') return engineScript(e, f);
+    if (answers) e.Send('Y', f.Port, f.To, f.From, std::string{char(count), 0, 0, 0});
+  };
+  std::vector<std::int32_t> ready;
+  api->OnAX25Ready = [&](std::int32_t id) { ready.push_back(id); };
+  api->AX25Window = 2;
+  api->SetAX25(true);
+  ASSERT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 1);
+  Report('C', 1, "W1AW", "N0CALL");
+  const auto asks = [&] { return engine.ReceivedOfKind('Y').size(); };
+
+  EXPECT_TRUE(api->AX25Ready(1));
+  EXPECT_TRUE(api->AX25Send(1, "one"));
+  EXPECT_TRUE(api->AX25Send(1, "two"));
+  EXPECT_TRUE(api->AX25Ready(1)) << "two frames are within the window";
+  EXPECT_EQ(asks(), 0u);
+  count = 3;
+  EXPECT_TRUE(api->AX25Send(1, "three"));
+  EXPECT_FALSE(api->AX25Ready(1));
+  EXPECT_FALSE(api->AX25Send(1, "four")) << "held";
+  ASSERT_TRUE(WaitFor([&] { return asks() == 1; }));
+  const EngineFrame ask = engine.ReceivedOfKind('Y')[0];
+  EXPECT_EQ(ask.From + ">" + ask.To, "N0CALL>W1AW");
+  loop.RunFor(20ms);
+  EXPECT_EQ(api->AX25Outstanding(1), 3);
+  EXPECT_TRUE(ready.empty()) << "still above the window";
+  count = 1;
+  loop.Advance(1s);
+  ASSERT_TRUE(WaitFor([&] { return !ready.empty(); }));
+  EXPECT_EQ(ready, std::vector<std::int32_t>{1});
+  EXPECT_TRUE(api->AX25Ready(1));
+  EXPECT_EQ(api->AX25Outstanding(1), 1);
+  EXPECT_EQ(api->AX25Outstanding(9), -1);
+
+  // 600 bytes go as three frames; this engine then stops answering.
+  answers = false;
+  EXPECT_TRUE(api->AX25Send(1, std::string(600, 'x')));
+  EXPECT_EQ(api->AX25Outstanding(1), 4);
+  EXPECT_FALSE(api->AX25Ready(1));
+  for (int second = 0; second < 4; ++second) loop.Advance(1s);
+  EXPECT_EQ(ready.size(), 1u) << "five asks are allowed";
+  loop.Advance(1s);
+  ASSERT_EQ(ready.size(), 2u);
+  EXPECT_TRUE(Logged(
+      "{AGW} <AX25Send> The engine does not report frames outstanding; channels are paced by the "
+      "link alone"));
+  const std::size_t asked = asks();
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(api->AX25Send(1, "more")) << "not held again";
+  loop.Advance(5s);
+  loop.RunFor(20ms);
+  EXPECT_EQ(asks(), asked) << "no more asks, no timer";
+  EXPECT_EQ(loop.PendingTimers(), 0u);
+}
+
+// An engine that stops reading: AX25Send says it did not send, the channel is held, and the
+// link's OnWriteReady releases it.
+TEST_F(LinkManager, AStalledEngineHoldsTheChannelUntilTheLinkCanWriteAgain) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
+  Activate();
+  std::vector<std::string> seen;
+  api->OnWriteReady = [&] { seen.push_back("write ready"); };
+  api->OnAX25Ready = [&](std::int32_t id) { seen.push_back("ready " + std::to_string(id)); };
+  api->SetAX25(true);
+  ASSERT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 1);
+  Report('C', 1, "W1AW", "N0CALL");
+  engine.PauseReading();
+  std::size_t sent = 0;
+  while (sent < 100000 && api->AX25Send(1, std::string(4000, 'x'))) ++sent;
+  ASSERT_LT(sent, 100000u) << "never refused";
+  EXPECT_TRUE(Logged("{AGW} <AX25Send> Data not taken by the link"));
+  EXPECT_FALSE(api->AX25Ready(1));
+  // Less room is left than the last refused request needed.
+  EXPECT_FALSE(api->SendUnproto(1, 240, "N0CALL", "CQ", "", std::string(8000, 'u')));
+  EXPECT_LE(api->L2()->WriteQueued(), static_cast<std::size_t>(api->WriteLimit()));
+  engine.ResumeReading();
+  ASSERT_TRUE(WaitFor([&] { return seen.size() == 2; }, 10s));
+  EXPECT_EQ(seen, (std::vector<std::string>{"write ready", "ready 1"}));
+  EXPECT_TRUE(api->AX25Ready(1));
+  EXPECT_TRUE(api->AX25Send(1, "again"));
+}
+
 }  // namespace
 }  // namespace ravelin::test

@@ -112,22 +112,28 @@ using LinkProperties = LoopFixture;
 TEST_F(LinkProperties, PublishedInDeclarationOrderAndReachedByName) {
   TL2 link;
   const std::vector<std::string> expected = {
-      "IPAddress",    "TCPPort",      "CallSign",        "Active",         "Register",
-      "Monitor",      "KISS",         "Heard",           "HiddenTo",       "VersionHigh",
-      "VersionLow",   "PortMax",      "LoopBack",        "LoopBackPort",   "DEBUG",
-      "TRACE",        "LogFileName",  "OnCreate",        "OnDestroy",      "OnMyConnect",
-      "OnHisConnect", "OnConnect",    "OnRetryOut",      "OnMyDisconnect", "OnHisDisconnect",
-      "OnDisconnect", "OnConnectExt", "OnDisconnectExt", "OnRead",         "OnAGWUp",
-      "OnAGWDown",    "OnAGWError",   "OnRegister",      "OnUnRegister",   "OnIFrame",
-      "OnUIFrame",    "OnSFrame",     "OnMonitor",       "OnKissAfter",    "OnKissBefore",
-      "OnVersion",    "OnPort",       "OnParameter",     "OnPortFrames",   "OnData",
-      "OnDataUI"};
+      "IPAddress",         "TCPPort",        "CallSign",        "Active",       "Register",
+      "Monitor",           "KISS",           "Heard",           "HiddenTo",     "VersionHigh",
+      "VersionLow",        "PortMax",        "LoopBack",        "LoopBackPort", "WriteLimit",
+      "ConnectTimeout",    "FrameTimeout",   "DEBUG",           "TRACE",        "LogFileName",
+      "OnCreate",          "OnDestroy",      "OnMyConnect",     "OnHisConnect", "OnConnect",
+      "OnRetryOut",        "OnMyDisconnect", "OnHisDisconnect", "OnDisconnect", "OnConnectExt",
+      "OnDisconnectExt",   "OnRead",         "OnAGWUp",         "OnAGWDown",    "OnAGWError",
+      "OnRegister",        "OnUnRegister",   "OnIFrame",        "OnUIFrame",    "OnSFrame",
+      "OnMonitor",         "OnKissAfter",    "OnKissBefore",    "OnVersion",    "OnPort",
+      "OnParameter",       "OnPortFrames",   "OnData",          "OnDataUI",     "OnWriteReady",
+      "OnConnectionFrames"};
   EXPECT_EQ(PropertyNames(link), expected);
 
   EXPECT_EQ(GetPropValue(link, "TCPPort"), "8000");
   EXPECT_EQ(GetPropValue(link, "Monitor"), "N");
   EXPECT_EQ(GetPropValue(link, "PortMax"), "16");
   EXPECT_EQ(GetPropValue(link, "TRACE"), "1");
+  EXPECT_EQ(GetPropValue(link, "WriteLimit"), "262144");
+  EXPECT_EQ(GetPropValue(link, "ConnectTimeout"), "5000");
+  EXPECT_EQ(GetPropValue(link, "FrameTimeout"), "30000");
+  SetPropValue(link, "WriteLimit", "1000");  // raised to one frame of the largest size
+  EXPECT_EQ(link.WriteLimit(), 36u + 65535u);
   SetPropValue(link, "TCPPort", "8001");
   SetPropValue(link, "TCPPort", "0");  // SetPort keeps the old port for 0
   EXPECT_EQ(link.TCPPort(), 8001u);

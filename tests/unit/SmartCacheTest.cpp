@@ -99,6 +99,20 @@ TEST_F(SmartCache, OnlyTheNewestOfSeveralFramesInOnePeriodIsSent) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"A>B:4"});
 }
 
+TEST_F(SmartCache, AFullCacheRefusesNewFramesUntilEntriesExpire) {
+  digi.TRACE = 1;  // each caching scans the list, line by line at level 5
+  digi.KeepAlive = 1;
+  for (std::size_t i = 0; i <= TL2Digi::kMaxCached; ++i) Cache(1, "A" + std::to_string(i), 1, "B");
+  EXPECT_EQ(Entries().size(), TL2Digi::kMaxCached);
+  EXPECT_EQ(Entries().back(), "A1023>B:1") << "the newest one was refused";
+  if (kLoggingBuilt) {
+    EXPECT_TRUE(trace.Has("{SMART} ERROR Cache full (1024 frames), frame not cached"));
+  }
+  EXPECT_EQ(Tick().size(), TL2Digi::kMaxCached);
+  Cache(1, "C", 1, "D");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"C>D:1"});
+}
+
 TEST_F(SmartCache, AMiddleEntryExpiringLeavesTheOthersInOrder) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   digi.KeepAlive = 3;

@@ -70,11 +70,35 @@ TEST_F(FacadePair, ChannelCarriesDataBothWaysAndEnds) {
   EXPECT_EQ(mine, callA);
   EXPECT_EQ(his, callB);
 
-  const std::string toB = "hello from A\r";
-  const std::string toA = "and from B\r";
-  ASSERT_TRUE(a.AX25Send(channel, toB));
-  ASSERT_TRUE(WaitFor([&] { return gotB.size() >= toB.size(); }, kAir));
+  // A stream from A, paced by the engine's own count: at most one frame outstanding.
+  const std::vector<std::string> chunks = {"hello from A\r", "two\r", "three\r", "four\r"};
+  std::string toB;
+  for (const std::string& chunk : chunks) toB += chunk;
+  std::size_t next = 0, readies = 0, reports = 0;
+  const auto pump = [&] {
+    while (next < chunks.size() && a.AX25Ready(channel) && a.AX25Send(channel, chunks[next]))
+      ++next;
+  };
+  a.AX25Window = 1;
+  a.OnAX25Ready = [&](std::int32_t id) {
+    ++readies;
+    if (id == channel) pump();
+  };
+  a.Trace = 3;
+  a.OnDebug = [&](const std::string& line) {
+    if (line.find("{AGW} <AX25Frames>") != std::string::npos) ++reports;
+  };
+  a.SetDebug(true);
+  pump();
+  EXPECT_LT(next, chunks.size()) << "held by the window";
+  ASSERT_TRUE(WaitFor([&] { return gotB.size() >= toB.size(); }, 2 * kAir));
   EXPECT_EQ(gotB, toB);
+  EXPECT_GT(readies, 0u);
+  if (kLoggingBuilt) {
+    EXPECT_GT(reports, 0u) << "the engine answered the asks for its count";
+  }
+  a.SetDebug(false);
+  const std::string toA = "and from B\r";
   ASSERT_TRUE(b.AX25Send(upB.front(), toA));
   ASSERT_TRUE(WaitFor([&] { return gotA.size() >= toA.size(); }, kAir));
   EXPECT_EQ(gotA, toA);
