@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "FrameBuilder.h"
+#include "HeadlessScreen.h"
 #include "LoopFixture.h"
 #include "ScriptedEngine.h"
 #include "TempDir.h"
 #include "TempLog.h"
+#include "ravelin/framework/Timer.h"
 #include "station/Cli.h"
 #include "station/Input.h"
+#include "station/Panel.h"
 #include "station/Run.h"
 
 namespace ravelin::station {
@@ -809,6 +812,115 @@ TEST_F(StationTest, BadFormFileNamesTheLine) {
 
   const Result missing = Run({"station", (dir.Path() / "none.form").string()});
   EXPECT_EQ(missing.Status, kExitForm);
+}
+
+// ---- panel --------------------------------------------------------------------------------------
+
+// Runs Step every 20 ms while the command runs, until it returns true.
+class Steps {
+ public:
+  explicit Steps(std::function<bool()> Step) {
+    FTimer.SetInterval(20);
+    FTimer.OnTimer = [this, Step = std::move(Step)](TObject*) {
+      if (!FDone && Step()) FDone = true;
+    };
+  }
+  bool Done() const { return FDone; }
+
+ private:
+  TTimer FTimer;
+  bool FDone = false;
+};
+
+// The panel shown headless: the lamps follow the engine, the About button shows the package's
+// box, and closing the window ends the command.
+TEST_F(StationTest, PanelLampsFollowTheEngineAndClosingItsWindowEnds) {
+  test::HeadlessScreen screen;
+  TPanelForm* panel = nullptr;
+  std::vector<std::string> shown;
+  screen.Backend.OnShow = [&](TForm& form, const TBitmap&) {
+    shown.push_back(form.Caption());
+    if (panel == nullptr) panel = dynamic_cast<TPanelForm*>(&form);
+  };
+  int step = 0;
+  Steps steps([&] {
+    if (panel == nullptr) return false;
+    switch (step) {
+      case 0:  // up: the link, the registration, the version and both ports
+        if (!panel->RegisteredLamp->LEDOn()) return false;
+        EXPECT_TRUE(panel->LinkLamp->LEDOn());
+        EXPECT_EQ(panel->RegisteredLabel->Caption(), "Registered as N0CALL-1");
+        EXPECT_EQ(panel->VersionLabel->Caption(), "Engine version 2005.127");
+        EXPECT_EQ(panel->PortsLabel->Caption(), "2 ports");
+        EXPECT_EQ(panel->PortLamps.size(), 2u);
+        EXPECT_FALSE(panel->SessionLamp->LEDOn());
+        engine.Send('U', 1, "N0CALL", "CQ",
+                    " 2:Fm N0CALL To CQ <UI pid=F0 Len=2 >[12:00:00]\rhi\r\0"s, 0xF0);
+        engine.Send('C', 0, "N0CALL-2", "N0CALL-1", "*** CONNECTED With Station N0CALL-2\r\0"s);
+        break;
+      case 1:  // the frame lights its port's lamp, the session the session lamp
+        if (panel->PortLamps.size() < 2 || !panel->PortLamps[1]->LEDOn() ||
+            !panel->SessionLamp->LEDOn())
+          return false;
+        EXPECT_FALSE(panel->PortLamps[0]->LEDOn());
+        EXPECT_EQ(panel->SessionLabel->Caption(), "1 session connected");
+        break;
+      case 2:  // for a moment only
+        if (panel->PortLamps[1]->LEDOn()) return false;
+        panel->AboutButton->Click();  // shown modally; with no input it closes again
+        EXPECT_EQ(shown.back(), "About Ravelin");
+        panel->Close();
+        break;
+      default:
+        return true;
+    }
+    ++step;
+    return false;
+  });
+  const Result r = Run({"panel", "N0CALL-1"});
+  EXPECT_EQ(r.Status, kExitOk) << r.Err;
+  EXPECT_EQ(step, 3);
+  EXPECT_EQ(r.Err, "");
+  EXPECT_TRUE(LeftTheEngine());
+}
+
+TEST_F(StationTest, PanelLosingTheEngineDarkensTheLampsAndEndsOnceClosed) {
+  test::HeadlessScreen screen;
+  TPanelForm* panel = nullptr;
+  screen.Backend.OnShow = [&](TForm& form, const TBitmap&) {
+    if (panel == nullptr) panel = dynamic_cast<TPanelForm*>(&form);
+  };
+  bool lost = false;
+  Steps steps([&] {
+    if (panel == nullptr) return false;
+    if (!lost) {
+      engine.CloseClient();
+      lost = true;
+      return false;
+    }
+    if (panel->LinkLamp->LEDOn()) return false;
+    EXPECT_NE(panel->StatusLabel->Caption().find("closed the connection"), std::string::npos);
+    panel->Close();
+    return true;
+  });
+  const Result r = Run({"panel"});
+  EXPECT_EQ(r.Status, kExitEngine);
+  EXPECT_EQ(r.Err, "ravelin: the engine at 127.0.0.1:" + std::to_string(engine.Port()) +
+                       " closed the connection\n");
+  EXPECT_TRUE(steps.Done());
+}
+
+TEST_F(StationTest, PanelShotSavesThePictureAndEnds) {
+  test::TempDir dir;
+  const Result r = Run({"panel", "--shot", dir.File("panel.png")});
+  ASSERT_EQ(r.Status, kExitOk) << r.Err;
+  TBitmap shot;
+  ASSERT_TRUE(shot.LoadFromFile(dir.File("panel.png")));
+  EXPECT_EQ(shot.Width(), 300);
+  EXPECT_EQ(shot.Pixel(15, 16), clLime);  // the link lamp, lit
+  EXPECT_TRUE(LeftTheEngine());
+  const Result unwritable = Run({"panel", "--shot", dir.File("no/such/dir/panel.png")});
+  EXPECT_EQ(unwritable.Status, kExitEngine);
 }
 
 }  // namespace

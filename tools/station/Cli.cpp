@@ -79,6 +79,12 @@ constexpr CommandDef kCommands[] = {
      "its events; --template prints a form file with every property at its default. --host and\n"
      "--port, when given, replace the form's Address and Port.",
      "FILE (or --template)", 1, 1},
+    {"panel", "[MYCALL] [--shot FILE]", "a desktop window of lamps for the station",
+     "Shows a small window: lamps for the engine link, MYCALL registered (when given), each\n"
+     "port's traffic (lit for every frame heard) and a connected session; the engine's version\n"
+     "and ports; an About button. Closing the window (or Ctrl-C) ends. Without a display\n"
+     "(DISPLAY unset, or RAVELIN_WINDOWS=headless) it runs without a window.",
+     "", 0, 1},
 };
 
 struct OptionDef {
@@ -205,6 +211,8 @@ const OptionDef kOptions[] = {
      [](Options& o, const std::string&, const std::string& v) { o.IdText = v; }},
     {"--template", "", "station", "print a form file with every property at its default",
      [](Options& o, const std::string&, const std::string&) { o.Template = true; }},
+    {"--shot", "FILE", "panel", "save a picture of the panel as PNG to FILE once it is up, and end",
+     [](Options& o, const std::string&, const std::string& v) { o.ShotFile = v; }},
     {"--help", "", "", "show this help",
      [](Options& o, const std::string&, const std::string&) { o.Help = true; }},
 };

@@ -66,6 +66,9 @@ struct Options {
   bool NoWide = false;
   std::int32_t IdEverySeconds = 0;  // 0: no ID beacon
   std::string IdText;
+
+  // panel
+  std::string ShotFile;  // save its picture there and end
 };
 
 // The environment variable that gives MYCALL when the command line leaves it out.

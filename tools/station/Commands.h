@@ -20,6 +20,7 @@ int RunUnproto(Station& s);
 int RunBeacon(Station& s);
 int RunDigi(Station& s);
 int RunStationFile(Station& s);
+int RunPanel(Station& s);
 
 // Monitoring, shared by monitor, beacon, digi and station: one frame as a line (or JSON object),
 // and, with --hex, its dump.

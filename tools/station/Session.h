@@ -172,6 +172,7 @@ class Station {
     if (!FFailure && !FStopping) FFailure.emplace(Status, Message);
   }
   void Finish() { FFinished = true; }
+  bool Finished() const { return FFinished; }
 
   // A version request and its answer: whatever was written before it has reached the engine.
   void RoundTrip() {
