@@ -157,9 +157,12 @@ int RunPanel(Station& s) {
     sessions = std::max(sessions - 1, 0);
     if (panel) panel->SetSessions(sessions);
   };
-  WatchMonitor(s, [&](const FrameView& frame) {
-    if (panel) panel->FrameHeard(frame.Port);
-  });
+  WatchFrames(
+      s,
+      [&](const FrameView& frame) {
+        if (panel) panel->FrameHeard(frame.Port);
+      },
+      nullptr);
   bool portsReported = false;
   api.OnPort = [&] { portsReported = true; };
 
