@@ -1,11 +1,12 @@
 // The raw-frame decoders on arbitrary frames from the air: KissDecode (with KissHeader and
-// KISSCtl), RawDecode and KissCmdRsp. Besides sanitizer findings: the information is always the
+// KISSCtl), RawDecode, KissCmdRsp and DecodeAX25 of either modulus. Besides sanitizer findings: the information is always the
 // frame's own tail and its length is reported as it is, and the decoded numbers are in range.
 #include <cstdint>
 #include <string>
 
 #include "FuzzCheck.h"
 #include "ravelin/AGWL2.h"
+#include "ravelin/AX25Frame.h"
 
 namespace {
 
@@ -44,6 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!frame.empty()) {
     link.KISSCtl(frame[0], type, nr, ns, pf);
     RAVELIN_FUZZ_CHECK(nr < 8 && ns < 8);
+  }
+
+  for (const bool extended : {false, true}) {
+    AX25Frame decoded;
+    if (!DecodeAX25(frame, extended, decoded)) continue;
+    RAVELIN_FUZZ_CHECK(decoded.Digis.size() <= AX25_MAX_DIGIS);
+    RAVELIN_FUZZ_CHECK(IsTailOf(decoded.Info, frame));
+    RAVELIN_FUZZ_CHECK(decoded.Control.Size == 1 || (extended && decoded.Control.Size == 2));
+    RAVELIN_FUZZ_CHECK(decoded.Control.NR < (extended ? 128 : 8));
   }
   return 0;
 }

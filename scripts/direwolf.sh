@@ -20,6 +20,8 @@ set -euo pipefail
 
 readonly PROG=${0##*/}
 readonly TIMEOUT=${RAVELIN_DW_TIMEOUT:-15}
+# shellcheck source=scripts/processes.sh
+. "$(dirname "$0")/processes.sh"
 
 die() {
   echo "$PROG: $*" >&2
@@ -39,16 +41,6 @@ record() { # pid program role
   STARTED+=("$1")
 }
 
-# True while pid runs the program we started (a recycled pid, or a zombie, does not count).
-alive() { # pid program
-  local pid=$1 want=$2 state argv0
-  [[ -r /proc/$pid/stat && -r /proc/$pid/cmdline ]] || return 1
-  state=$(sed -E 's/^.*\) (.).*$/\1/' "/proc/$pid/stat" 2>/dev/null) || return 1
-  [[ $state != Z && $state != X ]] || return 1
-  argv0=$(tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1) || return 1
-  [[ ${argv0##*/} == "${want##*/}" ]]
-}
-
 # True when something listens on the TCP port (IPv4 or IPv6). Reads the kernel's socket tables
 # instead of connecting: every probe connection would take one of the engine's few client slots
 # and leave noise in its log.
@@ -59,31 +51,6 @@ listening() { # port
   for table in /proc/net/tcp /proc/net/tcp6; do [[ -r $table ]] && tables+=("$table"); done
   awk -v p="$hex" '$4 == "0A" && substr($2, length($2) - 4) == p { found = 1 } END { exit !found }' \
     "${tables[@]}"
-}
-
-end_pids() { # pid program, as pairs: TERM first, KILL for whatever outlives a grace period
-  local -a pids=() progs=()
-  while (($# >= 2)); do
-    if alive "$1" "$2"; then
-      kill -TERM "$1" 2>/dev/null || true
-      pids+=("$1")
-      progs+=("$2")
-    fi
-    shift 2
-  done
-  local i deadline=$((SECONDS + 5)) left
-  while :; do
-    left=0
-    for i in "${!pids[@]}"; do
-      alive "${pids[$i]}" "${progs[$i]}" && left=1
-    done
-    ((left)) || return 0
-    ((SECONDS < deadline)) || break
-    sleep 0.05
-  done
-  for i in "${!pids[@]}"; do
-    if alive "${pids[$i]}" "${progs[$i]}"; then kill -KILL "${pids[$i]}" 2>/dev/null || true; fi
-  done
 }
 
 undo_start() {

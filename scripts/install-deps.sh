@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
   g++ make cmake ninja-build pkg-config python3
   libasio-dev libpng-dev
+  libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core libx11-dev xvfb
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev valgrind
   direwolf

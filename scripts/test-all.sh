@@ -3,7 +3,8 @@
 #   main  warnings as errors; unit, integration, station tool, soak and the tests against real
 #         Dire Wolf engines; then the quick start, whose transcript is printed
 #   asan  AddressSanitizer + UndefinedBehaviorSanitizer, stopping at the first report; the tests
-#         that need no outside engine (unit, integration, tool; just those targets are built)
+#         that need no outside engine (unit, integration, tool, and the window tests on a virtual
+#         display that they start themselves; just those targets are built)
 #   nolog logging compiled out (RAVELIN_LOGGING=OFF); the self-contained tests, those that read
 #         trace lines skipping
 #   fuzz  with clang: each fuzz target replays its seed corpus and tries a fixed number of new
@@ -74,13 +75,17 @@ quickstart() {
   fi
 }
 
-# The real-engine tests start and stop their engines as CTest fixtures; should ctest itself be cut
-# short, whatever those fixtures recorded is stopped here, by pid.
+# The real-engine tests start and stop their engines as CTest fixtures, the window tests their
+# virtual display; should ctest itself be cut short, whatever those fixtures recorded is stopped
+# here, by pid.
 # shellcheck disable=SC2317  # called by the trap
 stop_engines() {
   local run
   for run in "$base"/tests/e2e/run-*; do
     [[ -d $run ]] && "$root/scripts/direwolf.sh" stop "$run" >/dev/null
+  done
+  for run in "$base" "$base-asan" "$base-nolog"; do
+    [[ -d $run/tests/xvfb ]] && "$root/scripts/xvfb.sh" stop "$run/tests/xvfb" >/dev/null
   done
   return 0
 }
@@ -97,12 +102,12 @@ for stage in $stages; do
       # halt_on_error: the first report fails the test instead of scrolling past.
       export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:strict_string_checks=1"
       export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-      targets="ravelin_selfcontained_tests" run asan "$base-asan" "-L ^(unit|integration|tool)$" \
+      targets="ravelin_selfcontained_tests" run asan "$base-asan" "-L ^(unit|integration|tool|x11)$" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON -DRAVELIN_SANITIZE=ON \
         -DRAVELIN_BENCH=OFF -DRAVELIN_TOOLS=ON -DRAVELIN_EXAMPLES=OFF
       ;;
     nolog)
-      targets="ravelin_selfcontained_tests" run nolog "$base-nolog" "-L ^(unit|integration|tool)$" \
+      targets="ravelin_selfcontained_tests" run nolog "$base-nolog" "-L ^(unit|integration|tool|x11)$" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVELIN_WERROR=ON -DRAVELIN_LOGGING=OFF \
         -DRAVELIN_BENCH=OFF -DRAVELIN_TOOLS=ON -DRAVELIN_EXAMPLES=OFF
       ;;

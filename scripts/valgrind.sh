@@ -19,7 +19,8 @@ for name in ravelin_unit_tests ravelin_integration_tests ravelin_tool_tests; do
   echo "== $name"
   if valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
       --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \
-      --track-origins=yes --log-file="$log" "$bin" "$@" >"$build/$name.out" 2>&1; then
+      --track-origins=yes --suppressions="$root/scripts/valgrind.supp" --log-file="$log" \
+      "$bin" "$@" >"$build/$name.out" 2>&1; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))

@@ -53,7 +53,7 @@ std::string Concat(const Parts&... parts) {
   return out;
 }
 
-// "date time" in the host's short date and long time formats.
+// "date time.mmm": the host's short date and long time formats, then the milliseconds.
 std::string LogTimestamp();
 // Appends lines to a file, creating it when missing and never truncating it; false when the file
 // could not be opened or written. Never throws.

@@ -105,6 +105,8 @@ class TL2Digi : public TDiagnostic {
   // Inspection, for the owner and for tests.
   const TSmart* SmartList() const { return FSmartList.get(); }
   const TTimer* SmartTimer() const { return FSmartTimer.get(); }
+  // The owner may watch the ticks: a handler of its own that calls SmartTimerTick.
+  TTimer* SmartTimer() { return FSmartTimer.get(); }
 
  private:
   struct PendingPost {

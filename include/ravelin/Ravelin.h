@@ -22,7 +22,11 @@ namespace ravelin {
 inline constexpr std::string_view PackageDescription =
     "Ravelin: components for packet radio through an AGW Packet Engine";
 
-// Runs each unit's registration: one class each on the palette page "Kestrel". Nothing else
+// The package's icon, a resource (FindResource) once the package is registered.
+inline constexpr std::string_view MainIconName = "MAINICON";
+
+// Runs each unit's registration: one class each on the palette page "Kestrel", and the package's
+// resources (TAboutDlg's palette glyph "TABOUTDLG" and the icon MainIconName). Nothing else
 // happens at start-up; running it again changes nothing.
 void RegisterPackage();
 

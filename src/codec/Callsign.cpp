@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ravelin/AGWL2.h"
+#include "ravelin/AX25Frame.h"
 #include "ravelin/ReqLib32.h"
 
 namespace ravelin {
@@ -62,15 +63,7 @@ std::string TL2::FCallSign(const std::string& szField) {
       Log(1, "{L2} ERROR Corrupted Call received at FCallSign");
       return {};
     }
-    std::string call;
-    for (std::size_t i = 0; i < kCallChars; ++i) {
-      const char c = static_cast<char>(static_cast<std::uint8_t>(szField[i]) >> 1);
-      if (c == ' ') break;
-      call.push_back(c);
-    }
-    const int ssid = (static_cast<std::uint8_t>(szField[6]) >> 1) & 0x0F;
-    if (ssid != 0) call.append("-").append(std::to_string(ssid));
-    return call;
+    return AX25CallText(szField);
   } catch (...) {
     Log(1, "{L2} Exception on module FCallSign");
     return {};

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ravelin/AGWL2.h"
+#include "ravelin/AX25Frame.h"
 #include "ravelin/ReqLib32.h"
 
 namespace ravelin {
@@ -29,38 +30,6 @@ std::uint8_t ByteAt(const std::string& Frame, std::size_t Position) {
 // Bytes from Position (counted from 1) to the end, Position included.
 std::size_t Remaining(const std::string& Frame, std::size_t Position) {
   return Position > Frame.size() ? 0 : Frame.size() - Position + 1;
-}
-
-const char* UFrameType(std::uint8_t Control) {
-  switch (Control & 0xEC) {
-    case 0x00:
-      return "UI";
-    case 0x0C:
-      return "DM";
-    case 0x2C:
-      return "SABM";
-    case 0x40:
-      return "DISC";
-    case 0x60:
-      return "UA";
-    case 0x84:
-      return "FRMR";
-    default:
-      return "";
-  }
-}
-
-const char* SFrameType(std::uint8_t Control) {
-  switch ((Control >> 2) & 0x03) {
-    case 0:
-      return "RR";
-    case 1:
-      return "RNR";
-    case 2:
-      return "REJ";
-    default:
-      return "";
-  }
 }
 
 }  // namespace
@@ -161,24 +130,15 @@ void TL2::KissHeader(const std::string& Frame, std::uint32_t& Position, std::str
 
 void TL2::KISSCtl(char Control, std::string& FrameType, std::uint8_t& NR, std::uint8_t& NS,
                   bool& PF) {
-  const auto control = static_cast<std::uint8_t>(Control);
-  FrameType.clear();
-  NR = 0;
-  NS = 0;
-  PF = (control & 0x10) != 0;
-  if ((control & 0x01) == 0) {
-    Log(5, "{L2} <KissCtl> I Frame Detected ");
-    FrameType = "I";
-    NR = static_cast<std::uint8_t>(control >> 5);
-    NS = static_cast<std::uint8_t>((control >> 1) & 0x07);
-  } else if ((control & 0x03) == 0x01) {
-    Log(5, "{L2} <KissCtl> S Frame Detected ");
-    NR = static_cast<std::uint8_t>(control >> 5);
-    FrameType = SFrameType(control);
-  } else {
-    Log(5, "{L2} <KissCtl> U Frame Detected ");
-    FrameType = UFrameType(control);
-  }
+  const AX25Control control = DecodeAX25Control(std::string_view(&Control, 1), false);
+  Log(5, "{L2} <KissCtl> ", control.Kind, " Frame Detected ");
+  FrameType = control.Type;
+  NR = control.NR;
+  NS = control.NS;
+  PF = control.PF;
+  // The types of version 2.2 (SREJ, SABME, XID, TEST) are no type this decoder names.
+  if (FrameType == "SREJ" || FrameType == "SABME" || FrameType == "XID" || FrameType == "TEST")
+    FrameType.clear();
 }
 
 std::uint8_t TL2::KissCmdRsp(const std::string& Frame) {

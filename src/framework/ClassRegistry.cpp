@@ -10,6 +10,7 @@ namespace {
 struct Registry {
   std::vector<TRegisteredClass> Classes;
   std::vector<TPalettePage> Pages;
+  std::vector<std::pair<std::string, std::shared_ptr<const TGraphic>>> Resources;
 };
 
 Registry& TheRegistry() {
@@ -76,6 +77,39 @@ void RegisterComponents(const std::string& Page, const std::vector<std::string>&
 
 std::vector<TPalettePage> PalettePages() {
   return TheRegistry().Pages;
+}
+
+void RegisterResource(const std::string& Name, std::shared_ptr<const TGraphic> Graphic) {
+  if (!Graphic) throw std::invalid_argument("resource " + Name + " registered without an image");
+  auto& resources = TheRegistry().Resources;
+  for (auto& entry : resources)
+    if (SameText(entry.first, Name)) {
+      entry.second = std::move(Graphic);
+      return;
+    }
+  resources.emplace_back(Name, std::move(Graphic));
+}
+
+const TGraphic* FindResource(std::string_view Name) {
+  for (const auto& entry : TheRegistry().Resources)
+    if (SameText(entry.first, Name)) return entry.second.get();
+  return nullptr;
+}
+
+const TBitmap& PaletteBitmap(std::string_view AClassName) {
+  if (const auto* bitmap = dynamic_cast<const TBitmap*>(FindResource(AClassName))) return *bitmap;
+  // A plain raised tile, as a palette shows for a component that brings no glyph.
+  static const TBitmap fallback = [] {
+    TBitmap tile(kPaletteGlyphSize, kPaletteGlyphSize);
+    TCanvas& canvas = tile.Canvas();
+    canvas.Brush.Color = clSilver;
+    canvas.FillRect(Rect(0, 0, kPaletteGlyphSize, kPaletteGlyphSize));
+    TRect r = Rect(3, 3, kPaletteGlyphSize - 3, kPaletteGlyphSize - 3);
+    Frame3D(canvas, r, clWhite, clBlack, 1);
+    Frame3D(canvas, r, clSilver, clGray, 1);
+    return tile;
+  }();
+  return fallback;
 }
 
 }  // namespace ravelin

@@ -93,7 +93,7 @@ void TControl::SetAlign(TAlign Value) {
 void TControl::SetCaption(const std::string& Value) {
   if (Value == FCaption) return;
   FCaption = Value;
-  Invalidate();
+  TextChanged();
 }
 
 TColor TControl::Color() const {
@@ -276,7 +276,9 @@ void TWinControl::RemoveControl(TControl* AControl) {
 
 // ---- TCustomControl ----
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {
+  FSurface.Canvas().OnChange = [this] { SurfaceChanged(); };
+}
 
 void TCustomControl::Resized() {
   FSurface.SetSize(std::min(Width(), kMaxSurfaceSide), std::min(Height(), kMaxSurfaceSide));

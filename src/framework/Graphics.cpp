@@ -368,6 +368,7 @@ TColor TCanvas::Pixel(std::int32_t X, std::int32_t Y) const {
 
 void TCanvas::SetPixel(std::int32_t X, std::int32_t Y, TColor Color) {
   Plot(X, Y, ColorToRGB(Color));
+  Changed();
 }
 
 void TCanvas::FillRect(const TRect& R) {
@@ -376,6 +377,7 @@ void TCanvas::FillRect(const TRect& R) {
   const std::uint32_t rgb = ColorToRGB(Brush.Color);
   for (std::int32_t y = visible.Top; y < visible.Bottom; ++y)
     for (std::int32_t x = visible.Left; x < visible.Right; ++x) Plot(x, y, rgb);
+  Changed();
 }
 
 template <class Inside>
@@ -421,12 +423,14 @@ void TCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::
       else if (Brush.Style != bsClear)
         Plot(x, y, brushRGB);
     }
+  Changed();
 }
 
 void TCanvas::Ellipse(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) {
   const TRect box = Rect(X1, Y1, X2, Y2);
   if (FTarget == nullptr || box.IsEmpty() || ShapeTooLarge(box)) return;
   PaintRegion(box, EllipseTest(box));
+  Changed();
 }
 
 void TCanvas::Chord(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
@@ -460,6 +464,7 @@ void TCanvas::Chord(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int3
     const std::int64_t qy = 2 * static_cast<std::int64_t>(Y) + 1;
     return (ex - sx) * (qy - sy) - (ey - sy) * (qx - sx) >= 0;
   });
+  Changed();
 }
 
 void TCanvas::Line(TPoint From, TPoint To) {
@@ -488,6 +493,7 @@ void TCanvas::Line(TPoint From, TPoint To) {
       y += sy;
     }
   }
+  Changed();
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& Points) {
@@ -544,6 +550,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& Points) {
     }
   }
   for (std::size_t i = 0; i < Points.size(); ++i) Line(Points[i], Points[(i + 1) % Points.size()]);
+  Changed();
 }
 
 void TCanvas::CopyRect(const TRect& DestRect, const TCanvas& Source, const TRect& SourceRect) {
@@ -583,6 +590,7 @@ void TCanvas::CopyRect(const TRect& DestRect, const TCanvas& Source, const TRect
       std::memcpy(&FTarget->Data()[(static_cast<std::size_t>(ty) * FTarget->Width() + tx) * 4],
                   &pixels[i * 4], 4);
     }
+  Changed();
 }
 
 void TCanvas::DrawBlended(std::int32_t X, std::int32_t Y, const TBitmap& Image) {
@@ -600,6 +608,7 @@ void TCanvas::DrawBlended(std::int32_t X, std::int32_t Y, const TBitmap& Image) 
         d[c] = static_cast<std::uint8_t>((s[c] * a + d[c] * (255 - a) + 127) / 255);
       d[3] = static_cast<std::uint8_t>(a + (d[3] * (255 - a) + 127) / 255);
     }
+  Changed();
 }
 
 // ---- TIcon, TPicture ----

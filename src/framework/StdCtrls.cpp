@@ -5,18 +5,25 @@
 
 namespace ravelin {
 
-std::int32_t AverageCharWidth(const TFont& Font) {
-  // The classic 8-point sans face: 5 pixels a character at a height of 11.
-  const std::int64_t height = std::llabs(static_cast<std::int64_t>(Font.Height));
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>((height * 5 + 5) / 11, 1, 1000));
-}
-
-std::int32_t LineHeight(const TFont& Font) {
-  const std::int64_t height = std::llabs(static_cast<std::int64_t>(Font.Height));
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(height + 2, 1, 1000));
-}
-
 // ---- TLabel ----
+
+namespace {
+
+TTextFormat LabelFormat(bool WordWrap) {
+  return WordWrap ? TTextFormat{tfWordBreak} : TTextFormat{};
+}
+
+// Text a second time in the shadow colour, one pixel down and right of the highlight: the etched
+// look of a disabled control.
+void EtchedText(TCanvas& Canvas, TRect Area, const std::string& Text, TTextFormat Format) {
+  Canvas.Font.Color = clBtnHighlight;
+  TRect lit = Rect(Area.Left + 1, Area.Top + 1, Area.Right + 1, Area.Bottom + 1);
+  Canvas.TextRect(lit, Text, Format);
+  Canvas.Font.Color = clBtnShadow;
+  Canvas.TextRect(Area, Text, Format);
+}
+
+}  // namespace
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   SetBounds(0, 0, 65, 17);
@@ -25,57 +32,53 @@ TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
 void TLabel::SetWordWrap(bool Value) {
   if (Value == FWordWrap) return;
   FWordWrap = Value;
+  AdjustBounds();
   Invalidate();
 }
 
+void TLabel::SetAutoSize(bool Value) {
+  if (Value == FAutoSize) return;
+  FAutoSize = Value;
+  AdjustBounds();
+}
+
+void TLabel::TextChanged() {
+  AdjustBounds();
+  Invalidate();
+}
+
+void TLabel::AdjustBounds() {
+  if (!FAutoSize || Creating()) return;
+  // An empty caption still takes a line, so the label keeps its height.
+  const std::string& text = Caption().empty() ? std::string(" ") : Caption();
+  const std::vector<std::string> lines = LayoutText(Font, text, Width(), LabelFormat(FWordWrap));
+  std::int32_t widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, TextExtent(Font, line).cx);
+  const std::int64_t height =
+      static_cast<std::int64_t>(FontMetrics(Font).Height) * static_cast<std::int64_t>(lines.size());
+  const std::int32_t width = FWordWrap ? std::max(Width(), widest) : widest;
+  SetBounds(Left(), Top(), width,
+            static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxCoordinate)));
+}
+
 std::vector<std::string> TLabel::Lines() const {
-  std::vector<std::string> lines;
-  const std::string& text = Caption();
-  if (text.empty()) return lines;
-  const std::size_t fit = static_cast<std::size_t>(std::max(1, Width() / AverageCharWidth(Font)));
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    const std::string paragraph = text.substr(start, end - start);
-    if (!FWordWrap) {
-      lines.push_back(paragraph);
-    } else {
-      std::string line;
-      std::size_t pos = 0;
-      bool any = false;
-      while (pos < paragraph.size()) {
-        const std::size_t wordStart = paragraph.find_first_not_of(' ', pos);
-        if (wordStart == std::string::npos) break;
-        std::size_t wordEnd = paragraph.find(' ', wordStart);
-        if (wordEnd == std::string::npos) wordEnd = paragraph.size();
-        const std::string word = paragraph.substr(wordStart, wordEnd - wordStart);
-        if (line.empty()) {
-          line = word;
-        } else if (line.size() + 1 + word.size() <= fit) {
-          line += ' ';
-          line += word;
-        } else {
-          lines.push_back(line);
-          line = word;
-        }
-        any = true;
-        pos = wordEnd;
-      }
-      if (any || paragraph.empty()) lines.push_back(line);
-    }
-    if (end == text.size()) break;
-    // A CR LF pair is one break.
-    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-  }
-  return lines;
+  return LayoutText(Font, Caption(), Width(), LabelFormat(FWordWrap));
 }
 
 void TLabel::Paint() {
-  if (Transparent) return;
-  Canvas().Brush.Color = Color();
-  Canvas().Brush.Style = bsSolid;
-  Canvas().FillRect(ClientRect());
+  TCanvas& canvas = Canvas();
+  if (!Transparent) {
+    canvas.Brush.Color = Color();
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(ClientRect());
+  }
+  canvas.Font = Font;
+  canvas.Brush.Style = bsClear;
+  TRect area = ClientRect();
+  if (Enabled())
+    canvas.TextRect(area, Caption(), LabelFormat(FWordWrap));
+  else
+    EtchedText(canvas, area, Caption(), LabelFormat(FWordWrap));
 }
 
 // ---- TButton ----
@@ -83,6 +86,7 @@ void TLabel::Paint() {
 TButton::TButton(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 75, 25);
   SetColor(clBtnFace);
+  Font.Color = clBtnText;
 }
 
 void TButton::Click() {
@@ -100,11 +104,35 @@ bool TButton::DialogKey(std::uint16_t Key) {
   return false;
 }
 
+void TButton::MouseDown(TMouseButton /*Button*/, TShiftState /*Shift*/, std::int32_t /*X*/,
+                        std::int32_t /*Y*/) {
+  Invalidate();
+}
+
+void TButton::MouseUp(TMouseButton /*Button*/, TShiftState /*Shift*/, std::int32_t /*X*/,
+                      std::int32_t /*Y*/) {
+  Invalidate();
+}
+
 void TButton::Paint() {
   TRect r = ClientRect();
-  if (Default) Frame3D(Canvas(), r, clWindowFrame, clWindowFrame, 1);
-  Frame3D(Canvas(), r, clBtnHighlight, cl3DDkShadow, 1);
-  Frame3D(Canvas(), r, Color(), clBtnShadow, 1);
+  const bool down = ControlState().Contains(csLButtonDown);
+  TCanvas& canvas = Canvas();
+  if (Default) Frame3D(canvas, r, clWindowFrame, clWindowFrame, 1);
+  if (down) {
+    Frame3D(canvas, r, clBtnShadow, clBtnShadow, 1);
+  } else {
+    Frame3D(canvas, r, clBtnHighlight, cl3DDkShadow, 1);
+    Frame3D(canvas, r, Color(), clBtnShadow, 1);
+  }
+  if (down) r = Rect(r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1);
+  canvas.Font = Font;
+  canvas.Brush.Style = bsClear;
+  const TTextFormat centred{tfCenter, tfVerticalCenter, tfSingleLine};
+  if (Enabled())
+    canvas.TextRect(r, Caption(), centred);
+  else
+    EtchedText(canvas, r, Caption(), centred);
 }
 
 // ---- TPanel ----

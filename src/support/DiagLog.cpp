@@ -1,5 +1,6 @@
 #include "ravelin/DiagLog.h"
 
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <iomanip>
@@ -25,12 +26,17 @@ const std::locale& HostLocale() {
 }  // namespace
 
 std::string LogTimestamp() {
-  const std::time_t now = std::time(nullptr);
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
   std::tm parts{};
-  localtime_r(&now, &parts);
+  localtime_r(&seconds, &parts);
   std::ostringstream out;
   out.imbue(HostLocale());
-  out << std::put_time(&parts, "%x %X");
+  // Milliseconds after the time: frames a few milliseconds apart stay in order when read back.
+  out << std::put_time(&parts, "%x %X") << '.' << std::setw(3) << std::setfill('0')
+      << millis.count();
   return out.str();
 }
 

@@ -3,6 +3,7 @@
 #include "ravelin/AboutForm.h"
 #include "ravelin/framework/ClassRegistry.h"
 #include "ravelin/framework/Forms.h"
+#include "visual/Resources.h"
 
 namespace ravelin {
 
@@ -47,6 +48,7 @@ void TAboutDlg::Execute() {
 void RegisterAboutDlg() {
   RegisterClass<TAboutDlg>();
   RegisterComponents("Kestrel", {"TAboutDlg"});
+  RegisterResource("TABOUTDLG", std::make_shared<TBitmap>(AboutDlgGlyph()));
 }
 
 }  // namespace ravelin

@@ -22,16 +22,6 @@ constexpr LabelLayout kLabels[] = {
     {&TAboutBox::Website, "Website", 64, 104, 44, 13, "WebSite:", true},
 };
 
-template <class T>
-T* Make(TAboutBox& Form, TWinControl& Parent, const char* Name, std::int32_t Left, std::int32_t Top,
-        std::int32_t Width, std::int32_t Height) {
-  T* control = new T(&Form);  // the form owns and frees it
-  control->SetName(Name);
-  control->SetBounds(Left, Top, Width, Height);
-  control->SetParent(&Parent);
-  return control;
-}
-
 // The designed name, or, when the owner already has a component of that name (an
 // application's own about form, a box already showing), the first free "AboutBox_N", as a second
 // instance of a form is named.
@@ -47,6 +37,8 @@ std::string FreeFormName(const TComponent* Owner) {
 }  // namespace
 
 TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
+  // Built as designed: the labels keep the bounds of the layout until their captions change.
+  SetControlState(ControlState() + TControlState{csCreating});
   SetName(FreeFormName(AOwner));
   SetCaption("About");
   BorderStyle = bsDialog;
@@ -56,29 +48,30 @@ TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
   SetClientWidth(296);
   SetClientHeight(182);
 
-  Panel1 = Make<TPanel>(*this, *this, "Panel1", 8, 8, 281, 137);
+  Panel1 = NewControl<TPanel>(*this, *this, "Panel1", 8, 8, 281, 137);
   Panel1->SetBevelInner(bvRaised);
   Panel1->SetBevelOuter(bvLowered);
   for (const LabelLayout& layout : kLabels) {
-    TLabel* label = Make<TLabel>(*this, *Panel1, layout.Name, layout.Left, layout.Top, layout.Width,
-                                 layout.Height);
+    TLabel* label = NewControl<TLabel>(*this, *Panel1, layout.Name, layout.Left, layout.Top,
+                                       layout.Width, layout.Height);
     label->SetCaption(layout.Caption);
     label->SetWordWrap(layout.WordWrap);
     label->Font = Font;
     this->*layout.Field = label;
   }
-  Panel2 = Make<TPanel>(*this, *Panel1, "Panel2", 8, 8, 50, 50);
+  Panel2 = NewControl<TPanel>(*this, *Panel1, "Panel2", 8, 8, 50, 50);
   Panel2->SetBevelOuter(bvLowered);
-  Image1 = Make<TImage>(*this, *Panel2, "Image1", 1, 1, 48, 48);
+  Image1 = NewControl<TImage>(*this, *Panel2, "Image1", 1, 1, 48, 48);
   Image1->SetAlign(alClient);
   Image1->Center = true;
   Image1->IncrementalDisplay = false;
 
-  OKButton = Make<TButton>(*this, *this, "OKButton", 111, 152, 75, 25);
+  OKButton = NewControl<TButton>(*this, *this, "OKButton", 111, 152, 75, 25);
   OKButton->SetCaption("OK");
   OKButton->Default = true;
   OKButton->ModalResult = mrOk;
   OKButton->OnClick = [this](TObject* Sender) { OKButtonClick(Sender); };
+  SetControlState(ControlState() - TControlState{csCreating});
 }
 
 void TAboutBox::OKButtonClick(TObject* /*Sender*/) {

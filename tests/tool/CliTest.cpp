@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -77,12 +79,40 @@ TEST(StationCli, UsageErrorsAreOneLine) {
       {{"beacon", "A", "x", "--every", "30"}, "--every must be a number of at least 60, not '30'"},
       {{"station"}, "'station' needs FILE (or --template)"},
       {{"station", "--template", "extra"}, "unexpected argument 'extra' for 'station'"},
+      {{"unproto", "A", "B", "--via", "--radio-port", "2", "hi"},
+       "--via needs a value (CALL,CALL)"},
+      {{"digi", "A", "--repeat", "1:3", "--alias"}, "--alias needs a value (CALLS)"},
+      {{"connect", "A", "B", "--radio-port", "3", "--call", "X"},
+       "option '--call' does not apply to 'connect'"},
+      {{"help", "bogus"}, "unknown command 'bogus'"},
   };
   for (const auto& c : cases) {
     const std::string message = UsageMessage(c.args);
     EXPECT_EQ(message, c.message);
     EXPECT_EQ(message.find('\n'), std::string::npos);
   }
+}
+
+TEST(StationCli, OwnCallFromTheEnvironmentWhenMycallIsLeftOut) {
+  ::setenv(kOwnCallVariable, "N0CALL-3", 1);
+  const struct {
+    std::vector<std::string> args, expected;
+  } cases[] = {
+      {{"connect", "N0CALL-2"}, {"N0CALL-3", "N0CALL-2"}},
+      {{"connect", "N0CALL-1", "N0CALL-2"}, {"N0CALL-1", "N0CALL-2"}},
+      {{"listen"}, {"N0CALL-3"}},
+      {{"digi", "N0CALL-7"}, {"N0CALL-7"}},
+      {{"unproto", "CQ", "hi", "all"}, {"N0CALL-3", "CQ", "hi all"}},
+      {{"beacon", "on", "air"}, {"N0CALL-3", "on air"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Parse(c.args).Args, c.expected) << c.args[0];
+  ::unsetenv(kOwnCallVariable);
+  EXPECT_EQ(UsageMessage({"listen"}), "'listen' needs MYCALL");
+  // Options of one name may differ by command.
+  EXPECT_EQ(Parse({"connect", "A", "B"}).RadioPort, 1);
+  EXPECT_FALSE(Parse({"monitor"}).RadioPortGiven);
+  EXPECT_TRUE(Parse({"monitor", "--radio-port", "2"}).RadioPortGiven);
+  EXPECT_TRUE(Parse({"monitor", "--version"}).Version);
 }
 
 TEST(StationCli, HelpTextsNameTheirOptions) {
@@ -100,6 +130,12 @@ TEST(StationCli, HelpTextsNameTheirOptions) {
   }
   EXPECT_NE(HelpText("connect").find("--via CALL,CALL"), std::string::npos);
   EXPECT_NE(HelpText("monitor").find("--json"), std::string::npos);
+  EXPECT_NE(HelpText("monitor").find("only frames of this radio port"), std::string::npos);
+  EXPECT_NE(HelpText("connect").find("the engine's radio port (default 1)"), std::string::npos);
+  EXPECT_NE(HelpText("digi").find("5 times (KeepAlive), every 20000 ms (TimeOut)"),
+            std::string::npos);
+  EXPECT_NE(HelpText("digi").find("RAVELIN_CALL"), std::string::npos);
+  EXPECT_EQ(HelpText("info").find("RAVELIN_CALL"), std::string::npos);
   EXPECT_EQ(HelpText("info").find("--json"), std::string::npos);
   EXPECT_TRUE(Parse({"digi", "--help"}).Help);
   EXPECT_EQ(Parse({"digi", "--help"}).Command, "digi");
@@ -117,7 +153,8 @@ TEST(StationCallsign, ValidatesAndNormalises) {
       {"", "no callsign before the SSID"},
       {"-1", "no callsign before the SSID"},
       {"TOOLONG1", "more than 6 characters before the SSID"},
-      {"N0 CAL", "only letters and digits may come before the SSID"},
+      {"N0 CAL", "a callsign has no spaces"},
+      {"N0CALL ", "a callsign has no spaces"},
       {"N0/P", "only letters and digits may come before the SSID"},
       {"N0CALL-", "the SSID must be a number from 0 to 15"},
       {"N0CALL-16", "the SSID must be a number from 0 to 15"},

@@ -9,7 +9,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const Stamp kAt{"12:00:00", "2026-01-02T12:00:00Z"};
+const Stamp kAt{"12:00:00", "2026-01-02T11:00:00Z", "2026-01-02"};
 
 TEST(StationFormat, SafeTextKeepsPrintableAndEscapesEverythingElse) {
   struct Case {
@@ -67,19 +67,59 @@ TEST(StationFormat, SafeLinesTurnsEveryLineEndIntoOneNewline) {
   EXPECT_EQ(SafeLines("a\\b"), "a\\b");
 }
 
+FrameView Frame(std::string type, std::string info = "") {
+  FrameView f;
+  f.Port = 1;
+  f.From = "A";
+  f.To = "B";
+  f.Type = std::move(type);
+  f.Info = std::move(info);
+  return f;
+}
+
 TEST(StationFormat, MonitorLineShowsTheFieldsEachFrameTypeCarries) {
-  FrameView ui{1,     "N0CALL", "CQ",     {"WIDE1-1", "WIDE2-2"}, "UI", 0, 0, "F0",
-               false, false,    "hello\r"};
-  EXPECT_EQ(MonitorLine(kAt, ui), "12:00:00 [1] N0CALL>CQ,WIDE1-1,WIDE2-2 UI pid=F0: hello");
-
-  FrameView i{2, "A", "B", {}, "I", 3, 4, "F0", false, false, "hi"};
-  EXPECT_EQ(MonitorLine(kAt, i), "12:00:00 [2] A>B I R3 S4 pid=F0: hi");
-
-  FrameView rr{1, "A", "B", {}, "RR", 5, 0, "", true, true, ""};
-  EXPECT_EQ(MonitorLine(kAt, rr), "12:00:00 [1] A>B RR R5 P/F");
-
-  FrameView odd{1, "A\x1b", "B", {}, "", 0, 0, "", true, false, "x\ry\r"};
-  EXPECT_EQ(MonitorLine(kAt, odd), "12:00:00 [1] A\\x1B>B ?: x\\ry");
+  FrameView ui = Frame("UI", "hello\r");
+  ui.Direction = "heard";
+  ui.From = "N0CALL";
+  ui.To = "CQ";
+  ui.Via = {{"RELAY", true}, {"WIDE2-1", false}};
+  ui.Pid = "F0";
+  FrameView i = Frame("I", "hi");
+  i.Port = 2;
+  i.Direction = "sent";
+  i.CR = 'C';
+  i.NS = 4;
+  i.NR = 3;
+  i.Pid = "F0";
+  i.Length = 10;  // the engine's count, where its text was cut short
+  FrameView rr = Frame("RR");
+  rr.CR = 'R';
+  rr.NR = 5;
+  rr.HasPF = rr.PF = true;
+  FrameView sabme = Frame("SABME");
+  sabme.CR = 'C';
+  sabme.HasPF = sabme.PF = true;
+  FrameView pf = Frame("DM");
+  pf.HasPF = pf.PF = true;
+  FrameView xid = Frame("XID", "\x82\x80");
+  FrameView odd = Frame("", "x\ry\r");
+  odd.From = "A\x1b";
+  const struct {
+    FrameView frame;
+    std::string line;
+  } cases[] = {
+      {ui, "[1] heard N0CALL>CQ,RELAY*,WIDE2-1 UI pid=F0 len=6: hello"},
+      {i, "[2] sent A>B I cmd S4 R3 pid=F0 len=10: hi"},
+      {rr, "[1] A>B RR res R5 F"},
+      {sabme, "[1] A>B SABME cmd P"},
+      {pf, "[1] A>B DM P/F"},
+      {xid, "[1] A>B XID len=2: \\x82\\x80"},
+      {odd, "[1] A\\x1B>B ? len=4: x\\ry"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MonitorLine("12:00:00", c.frame), "12:00:00 " + c.line);
+  EXPECT_EQ(StampText(kAt, false), "2026-01-02 12:00:00");
+  EXPECT_EQ(StampText(kAt, true), "2026-01-02 11:00:00");
+  EXPECT_EQ(StampText({"12:00:00", "", ""}, false), "12:00:00");
 }
 
 TEST(StationFormat, JsonEscapesAnyByteAsOneCharacter) {
@@ -106,14 +146,27 @@ TEST(StationFormat, JsonEscapesAnyByteAsOneCharacter) {
 }
 
 TEST(StationFormat, JsonFrameHoldsEveryField) {
-  FrameView i{2, "A", "B", {"C"}, "I", 3, 4, "F0", true, false, "hi\r"};
+  FrameView i = Frame("I", "hi\r");
+  i.Port = 2;
+  i.Direction = "heard";
+  i.Via = {{"C", true}};
+  i.CR = 'R';
+  i.NS = 4;
+  i.NR = 3;
+  i.HasPF = true;
+  i.Modulo = 128;
+  i.Pid = "F0";
   EXPECT_EQ(JsonFrame(kAt, i),
-            R"({"time":"2026-01-02T12:00:00Z","port":2,"from":"A","to":"B","via":["C"],)"
-            R"("type":"I","nr":3,"ns":4,"pf":false,"pid":"F0","info":"hi\r"})");
-  FrameView ui{1, "N0CALL", "CQ", {}, "UI", 0, 0, "F0", false, false, "x"};
+            R"({"time":"2026-01-02T11:00:00Z","port":2,"direction":"heard","from":"A","to":"B",)"
+            R"("via":[{"call":"C","repeated":true}],"type":"I","cr":"response","ns":4,"nr":3,)"
+            R"("pf":false,"modulo":128,"pid":"F0","len":3,"info":"hi\r"})");
+  FrameView ui = Frame("UI", "x");
+  ui.From = "N0CALL";
+  ui.To = "CQ";
+  ui.Pid = "F0";
   EXPECT_EQ(JsonFrame(kAt, ui),
-            R"({"time":"2026-01-02T12:00:00Z","port":1,"from":"N0CALL","to":"CQ","via":[],)"
-            R"("type":"UI","pid":"F0","info":"x"})");
+            R"({"time":"2026-01-02T11:00:00Z","port":1,"from":"N0CALL","to":"CQ","via":[],)"
+            R"("type":"UI","pid":"F0","len":1,"info":"x"})");
 }
 
 TEST(StationFormat, SplitPathTakesCommasOrSpaces) {
@@ -121,6 +174,8 @@ TEST(StationFormat, SplitPathTakesCommasOrSpaces) {
   EXPECT_EQ(SplitPath(" WIDE1-1  WIDE2-2 "), (std::vector<std::string>{"WIDE1-1", "WIDE2-2"}));
   EXPECT_TRUE(SplitPath("").empty());
   EXPECT_TRUE(SplitPath(", ,").empty());
+  EXPECT_EQ(ViaHops("RELAY*, WIDE2-1"), (std::vector<ViaHop>{{"RELAY", true}, {"WIDE2-1", false}}));
+  EXPECT_TRUE(ViaHops("*").empty());
 }
 
 }  // namespace

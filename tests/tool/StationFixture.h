@@ -125,7 +125,9 @@ class StationTest : public test::LoopFixture {
 
   test::ScriptedEngine engine;
   std::function<void(test::ScriptedEngine&, const test::EngineFrame&)> standard;
-  std::function<Stamp()> now = [] { return Stamp{"12:00:00", "2026-01-02T12:00:00Z"}; };
+  std::function<Stamp()> now = [] {
+    return Stamp{"12:00:00", "2026-01-02T12:00:00Z", "2026-01-02"};
+  };
 };
 
 // A remote station that accepts, answers every line and confirms the disconnect.

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "AboutTexts.h"
+#include "Golden.h"
 #include "HeadlessScreen.h"
 #include "LoopFixture.h"
 #include "ravelin/AboutForm.h"
@@ -37,6 +39,14 @@ class AboutDlgTest : public LoopFixture {
   Seen seen;
 };
 
+// Every control of the box where the layout puts it, before any caption is replaced.
+const std::map<std::string, TRect> kDesigned = {
+    {"Panel1", Rect(8, 8, 289, 145)},     {"ProductName", Rect(64, 8, 132, 21)},
+    {"Copyright", Rect(64, 40, 108, 53)}, {"Programmer", Rect(64, 72, 123, 85)},
+    {"Website", Rect(64, 104, 108, 117)}, {"Panel2", Rect(8, 8, 58, 58)},
+    {"Image1", Rect(1, 1, 49, 49)},       {"OKButton", Rect(111, 152, 186, 177)},
+};
+
 TEST_F(AboutDlgTest, EmptyTextsShowTheLaidOutBoxAndEnterClosesIt) {
   TAboutDlg dlg;
   const int owned = Application().ComponentCount();
@@ -47,15 +57,35 @@ TEST_F(AboutDlgTest, EmptyTextsShowTheLaidOutBoxAndEnterClosesIt) {
 
   EXPECT_EQ(seen.Caption, "");
   EXPECT_EQ(seen.Bounds, Rect(364, 293, 660, 475));  // 296 x 182, centred on 1024 x 768
-  using Entry = std::pair<std::string, TRect>;
-  const std::map<std::string, Entry> expected = {
-      {"Panel1", {"", Rect(8, 8, 289, 145)}},     {"ProductName", {"", Rect(64, 8, 132, 21)}},
-      {"Copyright", {"", Rect(64, 40, 108, 53)}}, {"Programmer", {"", Rect(64, 72, 123, 85)}},
-      {"Website", {"", Rect(64, 104, 108, 117)}}, {"Panel2", {"", Rect(8, 8, 58, 58)}},
-      {"Image1", {"", Rect(1, 1, 49, 49)}},       {"OKButton", {"OK", Rect(111, 152, 186, 177)}},
-  };
-  EXPECT_EQ(seen.Controls, expected);
+  // The labels fit their (empty) texts where the layout put them: one line each.
+  const std::int32_t line = FontMetrics(TAboutBox().Font).Height;
+  for (const auto& [name, designed] : kDesigned) {
+    SCOPED_TRACE(name);
+    const auto& [caption, bounds] = seen.Controls[name];
+    EXPECT_EQ(caption, name == "OKButton" ? "OK" : "");
+    EXPECT_EQ(Point(bounds.Left, bounds.Top), Point(designed.Left, designed.Top));
+    if (name == "ProductName" || name == "Copyright" || name == "Programmer" || name == "Website")
+      EXPECT_EQ(bounds.Height(), line);
+    else
+      EXPECT_EQ(bounds, designed);
+  }
   EXPECT_FALSE(seen.HasPicture);
+}
+
+// The texts as a user sees them, with the package's own icon: the box matches its reference
+// image, the text loosely (ink in each label's area), all else exactly.
+TEST_F(AboutDlgTest, TheBoxShowsItsTextsAndIcon) {
+  TAboutDlg dlg;
+  FillAboutDlg(dlg);
+  ASSERT_FALSE(dlg.Icon()->Empty());
+  dlg.Execute();
+  EXPECT_TRUE(MatchesTextLayout(screen.Backend.LastShot(), kAboutShot, kAboutTexts));
+  // Each label grew to its text; "Programmer:" is wider than its label and stands on a line of
+  // its own, the callsign below it.
+  const TFont font = TAboutBox().Font;
+  EXPECT_GE(seen.Controls["Copyright"].second.Width(), TextExtent(font, dlg.CopyRight).cx);
+  EXPECT_EQ(seen.Controls["Programmer"].second.Height(), 2 * FontMetrics(font).Height);
+  EXPECT_GE(seen.Controls["Website"].second.Width(), TextExtent(font, dlg.WebSite).cx);
 }
 
 TEST_F(AboutDlgTest, TextsAndIconReplaceThePlaceholdersAndOkCloses) {
@@ -153,6 +183,11 @@ TEST_F(AboutDlgTest, TheBoxCarriesItsDesignedSettings) {
   EXPECT_EQ(box.OKButton->ModalResult, mrOk);
   box.OKButtonClick(box.OKButton);
   EXPECT_EQ(box.ModalResult(), mrOk);
+  for (const auto& [name, designed] : kDesigned) {
+    auto* control = dynamic_cast<TControl*>(box.FindComponent(name));
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_EQ(control->BoundsRect(), designed) << name;
+  }
 }
 
 // Showing fails at once.

@@ -64,6 +64,12 @@ TEST_F(DiagLogTest, LineIsTimestampSpaceMessage) {
   ASSERT_GT(text.size(), tail.size());
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
   EXPECT_EQ(text.find('\n'), text.size() - 1);
+  // The time ends in its milliseconds: ".ddd".
+  const std::string stamp = text.substr(0, text.size() - tail.size());
+  ASSERT_GE(stamp.size(), 4u);
+  EXPECT_EQ(stamp[stamp.size() - 4], '.') << stamp;
+  for (std::size_t i = stamp.size() - 3; i < stamp.size(); ++i)
+    EXPECT_TRUE(stamp[i] >= '0' && stamp[i] <= '9') << stamp;
 }
 
 TEST_F(DiagLogTest, ExistingFileIsAppendedToNeverTruncated) {

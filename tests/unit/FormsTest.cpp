@@ -102,9 +102,12 @@ TEST_F(FormsTest, ThePaintedFormShowsPanelBevelsAndAlignedChildren) {
   EXPECT_EQ(shot.Pixel(11, 11), light);
 }
 
-TEST(Label, WrapsWordsToItsWidth) {
-  TLabel label;  // 5 pixels a character
-  label.SetWidth(50);
+TEST(Label, WrapsWordsToItsWidthAndFitsItsText) {
+  TLabel label;
+  const auto width = [&](const char* Text) { return TextExtent(label.Font, Text).cx; };
+  const std::int32_t line = FontMetrics(label.Font).Height;
+  label.SetAutoSize(false);
+  label.SetWidth(width("three four"));
   struct Case {
     bool Wrap;
     const char* Caption;
@@ -123,6 +126,21 @@ TEST(Label, WrapsWordsToItsWidth) {
     label.SetCaption(c.Caption);
     EXPECT_EQ(label.Lines(), c.Lines) << c.Caption;
   }
+
+  // AutoSize fits the label to its text at the next caption; with word wrap the width stays the
+  // limit, widening only for a word too long for it.
+  label.SetAutoSize(true);
+  label.SetWordWrap(false);
+  label.SetCaption("one two three four");
+  EXPECT_EQ(label.BoundsRect(), Rect(0, 0, width("one two three four"), line));
+  label.SetWordWrap(true);
+  label.SetWidth(width("three four"));
+  label.SetCaption("one two three four x");
+  EXPECT_EQ(label.BoundsRect(), Rect(0, 0, width("three four"), 3 * line));
+  label.SetCaption("averyveryverylongword x");
+  EXPECT_EQ(label.BoundsRect(), Rect(0, 0, width("averyveryverylongword"), 2 * line));
+  label.SetCaption("");
+  EXPECT_EQ(label.Height(), line);
 }
 
 }  // namespace

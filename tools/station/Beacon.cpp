@@ -5,29 +5,51 @@
 
 namespace ravelin::station {
 
+void ArmBeacon(Station& s, const std::string& From, const std::string& To,
+               const std::vector<std::string>& Path, const std::string& Text,
+               std::int32_t EverySeconds, std::function<bool(std::int32_t Port)> Wanted,
+               std::function<void(std::int32_t Port)> Sent) {
+  TAGWAPI& api = s.Api;
+  api.SetBeaconCall(From);
+  api.SetBeaconId(To);
+  api.BeaconText = Text;
+  api.SetBeacon(EverySeconds * 1000);
+  // The component's own beacon path is always empty, so each beacon is posted here.
+  api.BeaconAuto = false;
+  api.Beacon = true;
+  api.OnBeacon = [&s, Path, Wanted, Sent](std::int32_t port, const std::string& from,
+                                          const std::string& to, const std::string&,
+                                          const std::string& text) {
+    if (Wanted && !Wanted(port)) return;
+    s.Api.BeaconPost(port, from, to, Join(Path, " "), text);
+    FrameView frame;
+    frame.Port = port;
+    frame.Direction = "sent";
+    frame.From = from;
+    frame.To = to;
+    for (const auto& call : Path) frame.Via.push_back({call, false});
+    frame.Type = "UI";
+    frame.Pid = PidText(s.Api.BeaconPid & 0xFF);
+    frame.Info = text;
+    frame.Bytes = text;
+    PrintFrame(s, frame);
+    if (Sent) Sent(port);
+  };
+}
+
 int RunBeacon(Station& s) {
   const std::string my = CheckCallsign(s.Opts.Args[0], "MYCALL");
   const std::string dest = CheckCallsign(s.Opts.To, "--to");
   const std::vector<std::string> path = ViaPath(s.Opts);
-  TAGWAPI& api = s.Api;
   std::int32_t rounds = 0;
-  api.SetCallSign(my);
-  api.SetBeaconCall(my);
-  api.SetBeaconId(dest);
-  api.BeaconText = s.Opts.Args[1];
-  api.SetBeacon(s.Opts.EverySeconds * 1000);
-  // The component's own beacon path is always empty, so the tool posts each beacon itself.
-  api.BeaconAuto = false;
-  api.Beacon = true;
-  api.OnBeacon = [&](std::int32_t port, const std::string& from, const std::string& to,
-                     const std::string&, const std::string& text) {
-    if (s.Opts.Count > 0 && rounds >= s.Opts.Count) return;
-    api.BeaconPost(port, from, to, Join(path, " "), text);
-    PrintFrame(
-        s, {port, from, to, path, "UI", 0, 0, PidText(api.BeaconPid & 0xFF), false, false, text});
-    // Beacons go out from the highest port down to port 1, which ends a round.
-    if (port == 1 && ++rounds == s.Opts.Count) s.Finish();
-  };
+  s.Api.SetCallSign(my);
+  ArmBeacon(
+      s, my, dest, path, s.Opts.Args[1], s.Opts.EverySeconds,
+      [&](std::int32_t) { return s.Opts.Count == 0 || rounds < s.Opts.Count; },
+      [&](std::int32_t port) {
+        // Beacons go out from the highest port down to port 1, which ends a round.
+        if (port == 1 && ++rounds == s.Opts.Count) s.Finish();
+      });
   s.ReconnectOnLoss();
   s.Start();
   s.Status("beacon from " + my + " every " + std::to_string(s.Opts.EverySeconds) + " s" +

@@ -14,6 +14,7 @@ bool IsAlnum(char c) {
 }  // namespace
 
 std::string CallsignProblem(std::string_view Text) {
+  if (Text.find(' ') != std::string_view::npos) return "a callsign has no spaces";
   const std::size_t dash = Text.find('-');
   const std::string_view base = Text.substr(0, dash);
   if (base.empty()) return "no callsign before the SSID";

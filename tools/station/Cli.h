@@ -25,9 +25,11 @@ class UsageError : public std::runtime_error {
 };
 
 struct Options {
-  std::string Command;            // empty only with Help: the general help
-  std::vector<std::string> Args;  // positional arguments, in order
+  std::string Command;            // empty only with Help or Version: the general help
+  std::vector<std::string> Args;  // positional arguments, in order; MYCALL filled in from
+                                  // RAVELIN_CALL when the command line leaves it out
   bool Help = false;
+  bool Version = false;
 
   // Common to every command.
   std::string Host = "127.0.0.1";
@@ -54,9 +56,33 @@ struct Options {
   std::string SendFile;        // sent first, before standard input
   std::string CaptureFile;     // received text appended here
   std::string Greeting;        // sent to each station that connects
+
+  // monitor
+  bool Utc = false;
+  bool Hex = false;
+  std::string Calls;  // as typed; checked by the command
+  std::string Types;
+  bool RadioPortGiven = false;
+
+  // digi
+  std::string Aliases;
+  std::string Routes;
+  std::int32_t DupeSeconds = 30;
+  bool NoWide = false;
+  std::int32_t IdEverySeconds = 0;  // 0: no ID beacon
+  std::string IdText;
+
+  // panel
+  std::string ShotFile;  // save its picture there and end
 };
 
-// Args excludes the program name. Throws UsageError.
+// The environment variable that gives MYCALL when the command line leaves it out.
+inline constexpr const char* kOwnCallVariable = "RAVELIN_CALL";
+
+// The program's version, "ravelin X.Y.Z".
+std::string VersionText();
+
+// Args excludes the program name; RAVELIN_CALL is read from the environment. Throws UsageError.
 Options ParseCommandLine(const std::vector<std::string>& Args);
 
 // The general help (empty Command) or one command's.

@@ -20,23 +20,21 @@ int RunUnproto(Station& s);
 int RunBeacon(Station& s);
 int RunDigi(Station& s);
 int RunStationFile(Station& s);
+int RunPanel(Station& s);
 
-// Monitoring, shared by monitor and station.
+// Monitoring, shared by monitor, beacon, digi and station: one frame as a line (or JSON object),
+// and, with --hex, its dump.
 void PrintFrame(Station& s, const FrameView& frame);
-// The engine's monitor text of one frame, cut into its fields by the link's parser.
-FrameView MonitorFrame(TAGWAPI& api, std::int32_t port, const std::string& text);
-FrameView RawFrame(std::int32_t port, const std::string& from, const std::string& to,
-                   const std::string& via, const std::string& type, std::int32_t nr,
-                   std::int32_t ns, bool pf, std::int32_t pid, const std::string& info);
-// Calls Show for every monitored frame: I, S and own frames come through OnMonitor, UI frames
-// heard from others as unproto data, whose full monitor text only OnRead carries.
-void WatchMonitor(Station& s, std::function<void(const FrameView&)> Show);
+// Calls Text for every monitor text the engine reports (heard, and sent by this engine), Raw for
+// every raw frame, decoded; either may be empty.
+void WatchFrames(Station& s, std::function<void(const FrameView&)> Text,
+                 std::function<void(const FrameView&)> Raw);
 
-// Digipeating, shared by digi and station: repeats a frame whose next unrepeated hop is this
-// station's digipeater call; the component marks the hop and hands the frame over, the sending
-// is the application's.
-void RepeatIfMine(Station& s, const std::string& digiCall, bool cache, std::int32_t port,
-                  const std::string& from, const std::string& to, const std::string& hop,
-                  const std::string& frame);
+// The component's beacon, shared by beacon and digi: From to To through Path every EverySeconds
+// (at once first), on each port for which Wanted holds (every port without it); Sent hears of each.
+void ArmBeacon(Station& s, const std::string& From, const std::string& To,
+               const std::vector<std::string>& Path, const std::string& Text,
+               std::int32_t EverySeconds, std::function<bool(std::int32_t Port)> Wanted,
+               std::function<void(std::int32_t Port)> Sent);
 
 }  // namespace ravelin::station

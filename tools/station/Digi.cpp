@@ -1,45 +1,50 @@
 // ravelin digi: the digipeater.
 #include "station/Commands.h"
 
+#include <algorithm>
+
 #include "station/Callsign.h"
+#include "station/Digipeater.h"
 
 namespace ravelin::station {
 
-void RepeatIfMine(Station& s, const std::string& digiCall, bool cache, std::int32_t port,
-                  const std::string& from, const std::string& to, const std::string& hop,
-                  const std::string& frame) {
-  if (hop != digiCall) return;
-  if (cache)
-    s.Api.L2Digi()->SmartDigi(static_cast<std::uint32_t>(port), from,
-                              static_cast<std::uint32_t>(port), to, frame, s.Api.L2());
-  else
-    s.Api.SendRaw(port, frame);
-  // Cached frames go out on the cache's timer, not now.
-  PrintLine(s.Io.Out, s.Io.Now().Clock + " [" + std::to_string(port) + "] " +
-                          SafeText(Trimmed(from)) + ">" + SafeText(Trimmed(to)) +
-                          (cache ? " cached for repeating as " : " repeated as ") + hop);
-}
-
 int RunDigi(Station& s) {
   const std::string my = CheckCallsign(s.Opts.Args[0], "MYCALL");
+  DigiRules rules;
+  if (!s.Opts.Aliases.empty())
+    for (const auto& alias : SplitPath(s.Opts.Aliases))
+      rules.Aliases.push_back(CheckCallsign(alias, "--alias"));
+  if (!s.Opts.Routes.empty()) rules.Routes = ParseRoutes(s.Opts.Routes);
+  rules.Wide = !s.Opts.NoWide;
+  rules.DupeWindow = std::chrono::seconds(s.Opts.DupeSeconds);
+  rules.Cache = s.Opts.Cache;
+  if (!s.Opts.IdText.empty() && s.Opts.IdEverySeconds == 0)
+    throw UsageError("--id-text needs --id-every");
+
   TAGWAPI& api = s.Api;
   api.SetCallSign(my);  // the digipeater call follows while Digi is still off
-  api.SetKiss(true);
-  api.Digi = true;
-  api.DigiAuto = false;
-  if (s.Opts.Cache) api.L2Digi()->SetBrutus(true);
-  api.OnRaw = [&](std::int32_t port, const std::string& frame) {
-    api.DigiPost(port, "", "", frame);
-  };
-  api.OnDigi = [&](std::int32_t port, const std::string& from, const std::string& to,
-                   const std::string& hop, const std::string& frame) {
-    RepeatIfMine(s, api.DigiCall(), s.Opts.Cache, port, from, to, hop, frame);
-  };
+  Digipeater digi(s, rules);
+  digi.Attach(true);
+  if (s.Opts.IdEverySeconds > 0) {
+    std::string text = s.Opts.IdText;
+    if (text.empty()) {
+      text = my + " digipeater";
+      if (!rules.Aliases.empty()) text += ", aliases " + Join(rules.Aliases, " ");
+    }
+    ArmBeacon(
+        s, my, "ID", {}, text, s.Opts.IdEverySeconds,
+        [&digi](std::int32_t port) { return digi.SendsOn(port); }, nullptr);
+  }
   s.ReconnectOnLoss();
   s.Start();
-  s.Status("digipeating as " + my + (s.Opts.Cache ? " with the repeat cache" : "") +
-           "; Ctrl-C ends");
+  for (const auto& [from, to] : rules.Routes)
+    CheckEnginePort(s, "--repeat " + std::to_string(from) + ":" + std::to_string(to),
+                    std::max(from, to));
+  s.Status("digipeating as " + my +
+           (rules.Aliases.empty() ? "" : " (aliases " + Join(rules.Aliases, ",") + ")") +
+           (rules.Cache ? " with the repeat cache" : "") + "; Ctrl-C ends");
   s.RunToFinish();
+  s.RoundTrip();
   s.Stop();
   return kExitOk;
 }

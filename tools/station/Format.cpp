@@ -91,6 +91,13 @@ bool HasSequenceNumbers(const std::string& type) {
 bool HasReceiveNumber(const std::string& type) {
   return type == "I" || type == "RR" || type == "RNR" || type == "REJ" || type == "SREJ";
 }
+bool CarriesInfo(const FrameView& frame) {
+  return frame.Type == "I" || frame.Type == "UI" || frame.Type == "XID" || frame.Type == "TEST" ||
+         frame.Type == "FRMR" || !frame.Info.empty();
+}
+std::int32_t InfoLength(const FrameView& frame) {
+  return frame.Length >= 0 ? frame.Length : static_cast<std::int32_t>(frame.Info.size());
+}
 
 }  // namespace
 
@@ -99,10 +106,16 @@ Stamp StampNow() {
   std::tm local{}, utc{};
   localtime_r(&now, &local);
   gmtime_r(&now, &utc);
-  char clock[16], iso[32];
+  char clock[16], iso[32], date[16];
   std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
   std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return {clock, iso};
+  std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+  return {clock, iso, date};
+}
+
+std::string StampText(const Stamp& At, bool Utc) {
+  if (Utc && At.Iso.size() >= 19) return At.Iso.substr(0, 10) + " " + At.Iso.substr(11, 8);
+  return At.Date.empty() ? At.Clock : At.Date + " " + At.Clock;
 }
 
 std::vector<std::string> SplitPath(std::string_view Path) {
@@ -124,19 +137,37 @@ std::string SafeText(std::string_view Bytes) {
   return Escape(Bytes, false);
 }
 
+std::vector<ViaHop> ViaHops(std::string_view Path) {
+  std::vector<ViaHop> hops;
+  for (std::string call : SplitPath(Path)) {
+    const bool repeated = call.back() == '*';
+    if (repeated) call.pop_back();
+    if (!call.empty()) hops.push_back({call, repeated});
+  }
+  return hops;
+}
+
+std::string PathText(const std::vector<ViaHop>& Via) {
+  std::string text;
+  for (const auto& hop : Via) text += "," + SafeText(hop.Call) + (hop.Repeated ? "*" : "");
+  return text;
+}
+
 std::string SafeLines(std::string_view Bytes) {
   return Escape(Bytes, true);
 }
 
-std::string MonitorLine(const Stamp& At, const FrameView& Frame) {
-  std::string line = At.Clock + " [" + std::to_string(Frame.Port) + "] " + SafeText(Frame.From) +
-                     ">" + SafeText(Frame.To);
-  for (const auto& via : Frame.Via) line += "," + SafeText(via);
+std::string MonitorLine(const std::string& When, const FrameView& Frame) {
+  std::string line = When + " [" + std::to_string(Frame.Port) + "] ";
+  if (!Frame.Direction.empty()) line += Frame.Direction + " ";
+  line += SafeText(Frame.From) + ">" + SafeText(Frame.To) + PathText(Frame.Via);
   line += " " + (Frame.Type.empty() ? std::string("?") : SafeText(Frame.Type));
-  if (HasReceiveNumber(Frame.Type)) line += " R" + std::to_string(Frame.NR);
+  if (Frame.CR != 0) line += Frame.CR == 'C' ? " cmd" : " res";
   if (HasSequenceNumbers(Frame.Type)) line += " S" + std::to_string(Frame.NS);
-  if (Frame.HasPF && Frame.PF) line += " P/F";
+  if (HasReceiveNumber(Frame.Type)) line += " R" + std::to_string(Frame.NR);
+  if (Frame.HasPF && Frame.PF) line += Frame.CR == 'C' ? " P" : Frame.CR == 'R' ? " F" : " P/F";
   if (!Frame.Pid.empty()) line += " pid=" + SafeText(Frame.Pid);
+  if (CarriesInfo(Frame)) line += " len=" + std::to_string(InfoLength(Frame));
   const std::string_view info = WithoutLineEnd(Frame.Info);
   if (!info.empty()) line += ": " + SafeText(info);
   return line;
@@ -177,16 +208,22 @@ std::string JsonString(std::string_view Bytes) {
 }
 
 std::string JsonFrame(const Stamp& At, const FrameView& Frame) {
-  std::string out = "{\"time\":" + JsonString(At.Iso) + ",\"port\":" + std::to_string(Frame.Port) +
-                    ",\"from\":" + JsonString(Frame.From) + ",\"to\":" + JsonString(Frame.To) +
-                    ",\"via\":[";
+  std::string out = "{\"time\":" + JsonString(At.Iso) + ",\"port\":" + std::to_string(Frame.Port);
+  if (!Frame.Direction.empty()) out += ",\"direction\":" + JsonString(Frame.Direction);
+  out += ",\"from\":" + JsonString(Frame.From) + ",\"to\":" + JsonString(Frame.To) + ",\"via\":[";
   for (std::size_t i = 0; i < Frame.Via.size(); ++i)
-    out += (i ? "," : "") + JsonString(Frame.Via[i]);
+    out += std::string(i ? "," : "") + "{\"call\":" + JsonString(Frame.Via[i].Call) +
+           ",\"repeated\":" + (Frame.Via[i].Repeated ? "true" : "false") + "}";
   out += "],\"type\":" + JsonString(Frame.Type);
-  if (HasReceiveNumber(Frame.Type)) out += ",\"nr\":" + std::to_string(Frame.NR);
+  if (Frame.CR != 0)
+    out += std::string(",\"cr\":") + (Frame.CR == 'C' ? "\"command\"" : "\"response\"");
   if (HasSequenceNumbers(Frame.Type)) out += ",\"ns\":" + std::to_string(Frame.NS);
+  if (HasReceiveNumber(Frame.Type)) out += ",\"nr\":" + std::to_string(Frame.NR);
   if (Frame.HasPF) out += std::string(",\"pf\":") + (Frame.PF ? "true" : "false");
-  out += ",\"pid\":" + JsonString(Frame.Pid) + ",\"info\":" + JsonString(Frame.Info) + "}";
+  if (Frame.Modulo != 0) out += ",\"modulo\":" + std::to_string(Frame.Modulo);
+  out += ",\"pid\":" + JsonString(Frame.Pid);
+  if (CarriesInfo(Frame)) out += ",\"len\":" + std::to_string(InfoLength(Frame));
+  out += ",\"info\":" + JsonString(Frame.Info) + "}";
   return out;
 }
 

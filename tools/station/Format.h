@@ -10,28 +10,46 @@
 
 namespace ravelin::station {
 
-// The time a frame was printed, in the two forms the outputs use.
+// The time a frame was printed, in the forms the outputs use.
 struct Stamp {
-  std::string Clock;  // "HH:MM:SS", local time, for the monitor line
+  std::string Clock;  // "HH:MM:SS", local time
   std::string Iso;    // "YYYY-MM-DDTHH:MM:SSZ", UTC, for JSON
+  std::string Date;   // "YYYY-MM-DD", local time; may be empty
 };
 Stamp StampNow();
+// "YYYY-MM-DD HH:MM:SS" in local time (the date left out when the stamp has none), or in UTC.
+std::string StampText(const Stamp& At, bool Utc);
+
+// One digipeater of a frame's path; Repeated: it has repeated the frame (shown with a "*").
+struct ViaHop {
+  std::string Call;
+  bool Repeated = false;
+  bool operator==(const ViaHop&) const = default;
+};
 
 // One frame as the monitor shows it. Numbers that a frame type does not carry are left out of the
-// line: N(R) and N(S) for I frames, N(R) for supervisory ones.
+// line: N(S) and N(R) for I frames, N(R) for supervisory ones.
 struct FrameView {
   std::int32_t Port = 0;
+  std::string Direction;  // "heard", "sent" (by this engine), "repeated"; empty when not known
   std::string From;
   std::string To;
-  std::vector<std::string> Via;
-  std::string Type;
+  std::vector<ViaHop> Via;
+  std::string Type;  // "I", "RR", "SABME", "UI", "XID"...; empty when not recognised
   std::int32_t NR = 0;
   std::int32_t NS = 0;
-  std::string Pid;  // as the engine or the decoder gives it ("F0"); empty when none
+  std::string Pid;  // "F0"; empty when the frame has none
+  char CR = 0;      // 'C' command, 'R' response, 0 not known
   bool HasPF = false;
   bool PF = false;
+  std::int32_t Modulo = 0;  // 8 or 128 for I and S frames decoded from raw bytes; 0 otherwise
   std::string Info;
+  std::int32_t Length = -1;  // of the information field as the engine gives it; -1: Info's size
+  std::string Bytes;         // what the hex dump shows: the raw frame, or the information
 };
+
+// "WIDE1-1,WIDE2-2*" into its hops; "*" marks a repeated one.
+std::vector<ViaHop> ViaHops(std::string_view Path);
 
 // "WIDE1-1,WIDE2-2" or "WIDE1-1 WIDE2-2" into its callsigns; empty pieces are dropped.
 std::vector<std::string> SplitPath(std::string_view Path);
@@ -45,13 +63,17 @@ std::string SafeText(std::string_view Bytes);
 // stays, every other unsafe byte is shown as in SafeText.
 std::string SafeLines(std::string_view Bytes);
 
-// "12:00:00 [1] N0CALL>CQ,WIDE1-1 UI pid=F0: hello"; one trailing CR of the information (its line
-// end) is not shown.
-std::string MonitorLine(const Stamp& At, const FrameView& Frame);
+// "2026-01-02 12:00:00 [1] heard N0CALL>CQ,RELAY*,WIDE2-1 UI cmd pid=F0 len=6: hello": When is
+// StampText's; then port, direction, path, type, command or response, N(S) and N(R), P or F (P/F
+// when it is not known which), PID, length and the information. One trailing CR of the
+// information (its line end) is not shown.
+std::string MonitorLine(const std::string& When, const FrameView& Frame);
 
 // One JSON object on one line. Text fields carry one character per byte, U+0000 to U+00FF, so
 // any frame round-trips exactly; the output itself is plain ASCII.
 std::string JsonFrame(const Stamp& At, const FrameView& Frame);
+// The path as the monitor writes it: ",A*,B" (empty without digipeaters).
+std::string PathText(const std::vector<ViaHop>& Via);
 // A JSON string literal for Bytes, with the same byte-per-character rule.
 std::string JsonString(std::string_view Bytes);
 

@@ -1,57 +1,85 @@
 // ravelin monitor: one line (or JSON object) per frame the engine reports.
 #include "station/Commands.h"
 
+#include <memory>
+
+#include "ravelin/HexStr.h"
+#include "station/Callsign.h"
+#include "station/Frames.h"
+
 namespace ravelin::station {
+
+namespace {
+
+FrameFilter MonitorFilter(const Options& opts) {
+  FrameFilter filter;
+  if (!opts.Calls.empty()) {
+    for (const auto& call : SplitPath(opts.Calls))
+      filter.Calls.push_back(CheckCallsign(call, "--call"));
+    if (filter.Calls.empty()) throw UsageError("--call needs at least one callsign");
+  }
+  if (opts.RadioPortGiven) filter.Port = opts.RadioPort;
+  for (std::string type : SplitPath(opts.Types)) {
+    for (char& c : type)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (!IsFrameType(type))
+      throw UsageError("unknown frame type '" + type +
+                       "' for --type (one of I, RR, RNR, REJ, SREJ, UI, SABM, SABME, DISC, DM, "
+                       "UA, FRMR, XID, TEST)");
+    filter.Types.push_back(type);
+  }
+  return filter;
+}
+
+}  // namespace
 
 void PrintFrame(Station& s, const FrameView& frame) {
   const Stamp at = s.Io.Now();
-  PrintLine(s.Io.Out, s.Opts.Json ? JsonFrame(at, frame) : MonitorLine(at, frame));
+  if (s.Opts.Json) {
+    PrintLine(s.Io.Out, JsonFrame(at, frame));
+    return;
+  }
+  std::string text = MonitorLine(StampText(at, s.Opts.Utc), frame) + "\n";
+  if (s.Opts.Hex)
+    for (const auto& line : HexDumpLines(frame.Bytes)) text += line + "\n";
+  s.Io.Out << text << std::flush;
 }
 
-FrameView MonitorFrame(TAGWAPI& api, std::int32_t port, const std::string& text) {
-  std::string portText, from, to, via, type, pid, info;
-  std::int32_t nr = 0, ns = 0;
-  std::uint32_t length = 0;
-  api.L2()->GetHeader(text, portText, from, to, via, type, pid, nr, ns, length, info);
-  return {port, from, to, SplitPath(via), type, nr, ns, pid, false, false, info};
-}
-
-FrameView RawFrame(std::int32_t port, const std::string& from, const std::string& to,
-                   const std::string& via, const std::string& type, std::int32_t nr,
-                   std::int32_t ns, bool pf, std::int32_t pid, const std::string& info) {
-  const bool carriesPid = type == "I" || type == "UI";
-  return {port,        Trimmed(from),
-          Trimmed(to), SplitPath(via),
-          type,        nr,
-          ns,          carriesPid ? PidText(pid) : std::string(),
-          true,        pf,
-          info};
-}
-
-void WatchMonitor(Station& s, std::function<void(const FrameView&)> Show) {
-  s.Api.OnMonitor = [&s, Show](std::int32_t port, const std::string&, const std::string&,
-                               std::int32_t,
-                               const std::string& text) { Show(MonitorFrame(s.Api, port, text)); };
+void WatchFrames(Station& s, std::function<void(const FrameView&)> Text,
+                 std::function<void(const FrameView&)> Raw) {
+  auto decoder = std::make_shared<RawFrames>();
   auto previous = s.OnReply;
-  s.OnReply = [&s, Show, previous](std::int32_t port, const std::string& kind,
-                                   const std::string& from, const std::string& to,
-                                   const std::string& data) {
-    if (kind == "U") Show(MonitorFrame(s.Api, port, data));
+  s.OnReply = [Text, Raw, decoder, previous](std::int32_t port, const std::string& kind,
+                                             const std::string& from, const std::string& to,
+                                             const std::string& data) {
+    if (kind == "I" || kind == "S" || kind == "U" || kind == "T") {
+      const FrameView frame = ParseMonitorText(port, kind[0], data);
+      decoder->Learn(frame);
+      if (Text) Text(frame);
+    }
+    if (Raw && kind == "K") Raw(decoder->Decode(port, data));
     if (previous) previous(port, kind, from, to, data);
   };
 }
 
 int RunMonitor(Station& s) {
+  const FrameFilter filter = MonitorFilter(s.Opts);
+  const auto show = [&s, filter](const FrameView& frame) {
+    if (filter.Passes(frame)) PrintFrame(s, frame);
+  };
+  // Monitor texts for everything, or, with raw frames, only for what this engine sent: the engine
+  // hands over no raw frame of its own transmissions.
+  s.Api.SetMonitor(true);
   if (s.Opts.Raw) {
     s.Api.SetKiss(true);
-    s.Api.OnRawDecode = [&s](std::int32_t port, const std::string& from, const std::string& to,
-                             const std::string& via, const std::string& type, std::int32_t nr,
-                             std::int32_t ns, bool pf, std::int32_t pid, const std::string& info) {
-      PrintFrame(s, RawFrame(port, from, to, via, type, nr, ns, pf, pid, info));
-    };
+    WatchFrames(
+        s,
+        [show](const FrameView& frame) {
+          if (frame.Direction == "sent") show(frame);
+        },
+        show);
   } else {
-    s.Api.SetMonitor(true);
-    WatchMonitor(s, [&s](const FrameView& frame) { PrintFrame(s, frame); });
+    WatchFrames(s, show, nullptr);
   }
   s.ReconnectOnLoss();
   s.Start();

@@ -17,6 +17,10 @@ int Main(const std::vector<std::string>& Args, Console& Io) {
       Io.Out << HelpText(options.Command) << std::flush;
       return kExitOk;
     }
+    if (options.Version) {
+      Io.Out << VersionText() << "\n" << std::flush;
+      return kExitOk;
+    }
     return RunCommand(options, Io);
   } catch (const UsageError& e) {
     std::string topic;

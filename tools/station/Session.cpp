@@ -93,6 +93,14 @@ void Station::Start() {
   const bool ready = Run([this] { return FReady; }, std::chrono::seconds(Opts.TimeoutSeconds));
   if (!ready && FFinished)
     throw Failure(kExitEngine, "interrupted before the engine at " + Engine + " answered");
+  // An engine that takes the connection and stays silent has most likely no client slot left
+  // (Dire Wolf serves three).
+  if (!ready && Api.L2() != nullptr && Api.L2()->Active())
+    throw Failure(kExitEngine, "the engine at " + Engine +
+                                   " accepted the connection but did not answer within " +
+                                   std::to_string(Opts.TimeoutSeconds) +
+                                   " s: it may be out of client slots (Dire Wolf serves 3); "
+                                   "'ravelin station FILE' runs several roles in one process");
   if (!ready)
     throw Failure(kExitEngine, "the engine at " + Engine + " did not answer within " +
                                    std::to_string(Opts.TimeoutSeconds) + " s");
@@ -261,12 +269,15 @@ std::string PidText(std::int32_t pid) {
   return {hex[(pid >> 4) & 0x0F], hex[pid & 0x0F]};
 }
 
-void CheckRadioPort(Station& s) {
+void CheckEnginePort(Station& s, const std::string& What, std::int32_t Port) {
   const std::int32_t ports = s.Api.L2()->PortMax;
-  if (s.Opts.RadioPort > ports)
-    throw Failure(kExitUsage, "--radio-port " + std::to_string(s.Opts.RadioPort) +
-                                  ": the engine at " + s.Engine + " has " + std::to_string(ports) +
-                                  (ports == 1 ? " port" : " ports"));
+  if (Port > ports)
+    throw Failure(kExitUsage, What + ": the engine at " + s.Engine + " has " +
+                                  std::to_string(ports) + (ports == 1 ? " port" : " ports"));
+}
+
+void CheckRadioPort(Station& s) {
+  CheckEnginePort(s, "--radio-port " + std::to_string(s.Opts.RadioPort), s.Opts.RadioPort);
 }
 
 }  // namespace ravelin::station

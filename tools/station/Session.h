@@ -139,5 +139,7 @@ class Station {
 
 // A radio port the engine does not have would take the frame and send it nowhere.
 void CheckRadioPort(Station& s);
+// The same for Port, named What in the message.
+void CheckEnginePort(Station& s, const std::string& What, std::int32_t Port);
 
 }  // namespace ravelin::station

@@ -15,6 +15,7 @@ int RunCommand(const Options& Opts, Console& Io) {
   if (command == "beacon") return RunBeacon(station);
   if (command == "digi") return RunDigi(station);
   if (command == "station") return RunStationFile(station);
+  if (command == "panel") return RunPanel(station);
   throw UsageError("unknown command '" + command + "'");
 }
 

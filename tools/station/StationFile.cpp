@@ -2,6 +2,7 @@
 #include "station/Commands.h"
 
 #include "ravelin/framework/FormFile.h"
+#include "station/Digipeater.h"
 
 namespace ravelin::station {
 
@@ -15,7 +16,7 @@ int RunStationFile(Station& s) {
   }
   TAGWAPI& api = s.Api;
   auto print = [&s](const std::string& what, const std::string& text) {
-    PrintLine(s.Io.Out, s.Io.Now().Clock + " " + what + text);
+    PrintLine(s.Io.Out, StampText(s.Io.Now(), false) + " " + what + text);
   };
   auto route = [](std::int32_t port, const std::string& from, const std::string& to) {
     return " [" + std::to_string(port) + "] " + SafeText(from) + ">" + SafeText(to);
@@ -42,25 +43,19 @@ int RunStationFile(Station& s) {
                       std::int32_t, const std::string& data) {
     print("unproto", route(port, from, to) + ": " + SafeText(data));
   };
-  WatchMonitor(s, [&s](const FrameView& frame) {
-    PrintLine(s.Io.Out, "monitor " + MonitorLine(s.Io.Now(), frame));
-  });
-  api.OnRaw = [&](std::int32_t port, const std::string& frame) {
-    if (api.Digi) api.DigiPost(port, "", "", frame);
-  };
-  api.OnRawDecode = [&](std::int32_t port, const std::string& from, const std::string& to,
-                        const std::string& via, const std::string& type, std::int32_t nr,
-                        std::int32_t ns, bool pf, std::int32_t pid, const std::string& info) {
-    PrintLine(s.Io.Out, "raw " + MonitorLine(s.Io.Now(), RawFrame(port, from, to, via, type, nr, ns,
-                                                                  pf, pid, info)));
-  };
+  WatchFrames(
+      s,
+      [&s](const FrameView& frame) {
+        PrintLine(s.Io.Out, "monitor " + MonitorLine(StampText(s.Io.Now(), false), frame));
+      },
+      [&s](const FrameView& frame) {
+        PrintLine(s.Io.Out, "raw " + MonitorLine(StampText(s.Io.Now(), false), frame));
+      });
+  Digipeater digi(s, DigiRules{});
+  digi.Attach(false);
   api.OnBeacon = [&](std::int32_t port, const std::string& from, const std::string& to,
                      const std::string&, const std::string& text) {
     print("beacon", route(port, from, to) + ": " + SafeText(text));
-  };
-  api.OnDigi = [&](std::int32_t port, const std::string& from, const std::string& to,
-                   const std::string& hop, const std::string& frame) {
-    RepeatIfMine(s, api.DigiCall(), api.L2Digi()->Brutus(), port, from, to, hop, frame);
   };
   api.OnRegister = [&](const std::string& call, bool ok) {
     print("register", " " + SafeText(call) + (ok ? " accepted" : " refused"));

@@ -8,6 +8,13 @@
 // Class names compare without regard to ASCII case. Registration is an explicit call (the package's
 // registration routine), never a side effect of start-up code, which a static link could drop.
 // Single-threaded, like everything else.
+//
+// Resources travel with the classes: a package registers its bitmaps and icons by name, and the
+// palette looks up a component's glyph as the bitmap named like its class in upper case:
+//
+//   RegisterResource("TABOUTDLG", std::make_shared<TBitmap>(glyph));
+//   const TBitmap& glyph = PaletteBitmap("TAboutDlg");   // that bitmap
+//   const TBitmap& other = PaletteBitmap("TLED");        // the framework's default glyph
 #pragma once
 
 #include <concepts>
@@ -18,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ravelin/framework/Graphics.h"
 #include "ravelin/framework/Object.h"
 #include "ravelin/framework/TypeInfo.h"
 
@@ -66,5 +74,16 @@ struct TPalettePage {
 };
 // Pages in the order they were first used.
 std::vector<TPalettePage> PalettePages();
+
+// A named bitmap or icon of a package; registering a name again replaces it. Names compare
+// without regard to ASCII case.
+void RegisterResource(const std::string& Name, std::shared_ptr<const TGraphic> Graphic);
+// Null when no resource has that name.
+const TGraphic* FindResource(std::string_view Name);
+
+// Palette glyphs are this size; the default glyph too.
+inline constexpr std::int32_t kPaletteGlyphSize = 24;
+// The bitmap resource named like the class in upper case, else the framework's default glyph.
+const TBitmap& PaletteBitmap(std::string_view AClassName);
 
 }  // namespace ravelin

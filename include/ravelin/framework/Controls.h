@@ -155,6 +155,10 @@ class TControl : public TComponent {
   // Enter or Escape offered to every control of a form in turn; true when this one took it.
   virtual bool DialogKey(std::uint16_t /*Key*/) { return false; }
 
+  // Shared with posted work and with whoever must outlive a handler: false once the control is
+  // gone.
+  std::shared_ptr<bool> Alive() const { return FAlive; }
+
  protected:
   virtual void MouseDown(TMouseButton /*Button*/, TShiftState /*Shift*/, std::int32_t /*X*/,
                          std::int32_t /*Y*/) {}
@@ -162,11 +166,10 @@ class TControl : public TComponent {
                        std::int32_t /*Y*/) {}
   // After the size changed.
   virtual void Resized() {}
+  // After the caption changed; repaints unless overridden.
+  virtual void TextChanged() { Invalidate(); }
   // Whether this control, or any control it sits in, is still being created.
   bool Creating() const;
-
-  // Shared with posted work: false once the control is gone.
-  std::shared_ptr<bool> Alive() const { return FAlive; }
 
  private:
   friend class TWinControl;
@@ -214,6 +217,12 @@ class TWinControl : public TControl {
 
   // Enter and Escape go to the children in turn until one takes the key.
   bool DialogKey(std::uint16_t Key) override;
+
+  // The pixels of this control's surface, or of one inside it, changed; passed up to the form,
+  // whose window then shows them.
+  virtual void SurfaceChanged() {
+    if (Parent() != nullptr) Parent()->SurfaceChanged();
+  }
 
  protected:
   // Paints onto Target, whose pixel Origin is this control's top-left, only inside Clip (in
@@ -278,5 +287,17 @@ class TGraphicControl : public TControl {
 
 // Paints a control and its children into a new bitmap of its size.
 TBitmap PaintToBitmap(TWinControl& Control);
+
+// A control made in code as a form's designer makes it: owned (and freed) by Owner, named, placed
+// on Parent at the given bounds.
+template <class T>
+T* NewControl(TComponent& Owner, TWinControl& Parent, const std::string& Name, std::int32_t Left,
+              std::int32_t Top, std::int32_t Width, std::int32_t Height) {
+  T* control = new T(&Owner);
+  control->SetName(Name);
+  control->SetBounds(Left, Top, Width, Height);
+  control->SetParent(&Parent);
+  return control;
+}
 
 }  // namespace ravelin

@@ -5,6 +5,7 @@
 // column or bottom row. Rasterisation is integer and deterministic, so tests can compare pixels.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -121,12 +122,82 @@ struct TBrush {
   TBrushStyle Style = bsSolid;
 };
 
+enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+template <>
+struct EnumNames<TFontStyle> {
+  static constexpr std::string_view TypeName = "TFontStyle";
+  static constexpr std::array<std::string_view, 4> Names = {"fsBold", "fsItalic", "fsUnderline",
+                                                            "fsStrikeOut"};
+};
+using TFontStyles = TSet<TFontStyle>;
+
+// A face asked for by name. Height < 0 is the character height in pixels (the em, as "-11" means
+// for the classic 8-point dialog face), Height > 0 the height of the whole cell, ascent plus
+// descent. The face comes from fontconfig; classic Windows names that no installed face answers to
+// ("MS Sans Serif", "MS Shell Dlg", "Microsoft Sans Serif", "Arial", "Tahoma") fall back to a
+// metric-compatible sans face (Liberation Sans), then DejaVu Sans, then whatever sans face there
+// is.
 struct TFont {
   std::string Name = "MS Sans Serif";
   std::int32_t Height = -11;
   TColor Color = clWindowText;
+  TFontStyles Style;
   friend bool operator==(const TFont&, const TFont&) = default;
 };
+
+struct TSize {
+  std::int32_t cx = 0;
+  std::int32_t cy = 0;
+  friend bool operator==(const TSize&, const TSize&) = default;
+};
+
+// Vertical measures of a font at its size, in whole pixels: a line of text is Ascent + Descent
+// high, with the baseline Ascent below its top.
+struct TFontMetrics {
+  std::int32_t Ascent = 0;
+  std::int32_t Descent = 0;
+  std::int32_t Height = 0;
+  std::int32_t AveCharWidth = 0;
+};
+
+// What a TFont resolved to: the family and file of the face that draws it (both empty when no
+// face could be loaded; text then measures by an estimate and draws nothing).
+struct TFontFace {
+  std::string Family;
+  std::string File;
+};
+
+TFontFace ResolveFont(const TFont& Font);
+TFontMetrics FontMetrics(const TFont& Font);
+// Width of the text as one line (line breaks are not special here) and the font's line height.
+TSize TextExtent(const TFont& Font, std::string_view Text);
+
+// How TCanvas::TextRect lays text out in a rectangle: left-aligned and from the top unless told
+// otherwise; tfWordBreak breaks lines between words to fit the width (a word wider than the
+// rectangle stands alone on its line), tfSingleLine ignores line breaks, tfCalcRect only measures.
+enum TTextFormatItem {
+  tfBottom,
+  tfCalcRect,
+  tfCenter,
+  tfRight,
+  tfSingleLine,
+  tfVerticalCenter,
+  tfWordBreak
+};
+template <>
+struct EnumNames<TTextFormatItem> {
+  static constexpr std::string_view TypeName = "TTextFormatItem";
+  static constexpr std::array<std::string_view, 7> Names = {
+      "tfBottom",     "tfCalcRect",       "tfCenter",   "tfRight",
+      "tfSingleLine", "tfVerticalCenter", "tfWordBreak"};
+};
+using TTextFormat = TSet<TTextFormatItem>;
+
+// The lines TextRect shows for Text in a rectangle Width pixels wide: broken at CR, LF and CR LF
+// unless tfSingleLine; with tfWordBreak also between words (runs of spaces between words collapse
+// to one).
+std::vector<std::string> LayoutText(const TFont& Font, std::string_view Text, std::int32_t Width,
+                                    TTextFormat Format);
 
 class TCanvas;
 
@@ -235,6 +306,22 @@ class TCanvas : public TObject {
   // Source-over blending of an RGBA image.
   void DrawBlended(std::int32_t X, std::int32_t Y, const TBitmap& Image);
 
+  // Text in Font, one line, the top-left of its cell at (X, Y). Unless the brush is bsClear, the
+  // cell behind the text is filled with it first. Bytes are UTF-8 where they form it, otherwise
+  // one character each (Latin-1).
+  void TextOut(std::int32_t X, std::int32_t Y, std::string_view Text);
+  // The same, drawn only inside Rect (which the brush fills, unless bsClear).
+  void TextRect(const TRect& Rect, std::int32_t X, std::int32_t Y, std::string_view Text);
+  // Text laid out in Rect as Format says, clipped to it. With tfCalcRect nothing is drawn and Rect
+  // becomes the laid-out text's extent: as wide as its widest line, as high as its lines.
+  void TextRect(TRect& Rect, std::string_view Text, TTextFormat Format);
+  TSize TextExtent(std::string_view Text) const { return ravelin::TextExtent(Font, Text); }
+  std::int32_t TextWidth(std::string_view Text) const { return TextExtent(Text).cx; }
+  std::int32_t TextHeight(std::string_view Text) const { return TextExtent(Text).cy; }
+
+  // Called after every drawing operation, so that whoever shows the pixels knows they changed.
+  std::function<void()> OnChange;
+
  private:
   friend class TBitmap;
   void Plot(std::int32_t X, std::int32_t Y, std::uint32_t RGB);
@@ -242,6 +329,11 @@ class TCanvas : public TObject {
   // border with the pen, the rest with the brush.
   template <class Inside>
   void PaintRegion(const TRect& Box, const Inside& Inside_);
+  void Changed() const {
+    if (OnChange) OnChange();
+  }
+  // One line of text with its cell's top-left at (X, Y), only inside Clip (drawing coordinates).
+  void DrawLine(std::int32_t X, std::int32_t Y, std::string_view Text, const TRect& Clip);
 
   TBitmap* FTarget = nullptr;
   TPoint FOrigin;

@@ -1,7 +1,4 @@
 // The standard controls a dialog is made of: label, button, panel and image.
-//
-// Text is laid out but not rasterised: there is no font renderer behind the canvas, so a label
-// or a button draws its background and frame only, and TLabel::Lines() says what it would show.
 #pragma once
 
 #include <cstdint>
@@ -14,31 +11,38 @@
 
 namespace ravelin {
 
-// Average character width and line height of a font, for text layout without glyphs.
-std::int32_t AverageCharWidth(const TFont& Font);
-std::int32_t LineHeight(const TFont& Font);
-
 class TLabel : public TGraphicControl {
  public:
   explicit TLabel(TComponent* AOwner = nullptr);
 
   std::string ClassName() const override { return "TLabel"; }
 
+  // A change shows, and resizes an AutoSize label, with the next caption change or
+  // AdjustBounds().
   TFont Font;
   bool Transparent = false;
 
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
+  // On: a caption change fits the label to its text, keeping its top-left: as high as its lines
+  // and as wide as the text; with WordWrap the width stays the limit lines break at, widening only
+  // for a word that does not fit. Bounds set while the label or its form is being created stay as
+  // given.
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool Value);
+  void AdjustBounds();
 
-  // The caption as it would be shown: broken at line breaks, and with WordWrap also between
-  // words so that each line fits the label's width (a word longer than the width stands alone).
+  // The caption as it is shown: broken at line breaks, and with WordWrap also between words so
+  // that each line fits the label's width (a word wider than that stands alone).
   std::vector<std::string> Lines() const;
 
  protected:
   void Paint() override;
+  void TextChanged() override;
 
  private:
   bool FWordWrap = false;
+  bool FAutoSize = true;
 };
 
 class TButton : public TCustomControl {
@@ -52,12 +56,16 @@ class TButton : public TCustomControl {
   bool Cancel = false;
   // Given to the form when the button is clicked, which closes a modal form unless mrNone.
   TModalResult ModalResult = mrNone;
+  TFont Font;
 
   void Click() override;
   bool DialogKey(std::uint16_t Key) override;
 
  protected:
+  // Raised, with the caption centred; pushed in while the left button holds it down.
   void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y) override;
 };
 
 class TPanel : public TCustomControl {

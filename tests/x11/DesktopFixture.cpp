@@ -1,0 +1,65 @@
+#include "DesktopFixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace ravelin::test {
+
+void DesktopFixture::SetUp() {
+  const char* dir = std::getenv("RAVELIN_XVFB_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "not started by the xvfb fixture (RAVELIN_XVFB_DIR)";
+  std::string display;
+  if (!(std::ifstream(std::string(dir) + "/display") >> display)) {
+    std::string why;
+    std::getline(std::ifstream(std::string(dir) + "/missing"), why);
+    GTEST_SKIP() << (why.empty() ? "no virtual display" : why);
+  }
+  ::setenv("DISPLAY", display.c_str(), 1);
+  TWindowBackend* desktop = DesktopWindowBackend();
+  ASSERT_NE(desktop, nullptr) << "cannot open display " << display;
+  FPrevious = SetWindowBackend(desktop);
+  probe = std::make_unique<XProbe>();
+  ASSERT_TRUE(probe->Ok());
+}
+
+void DesktopFixture::TearDown() {
+  FStepper.reset();
+  FWatchdog.reset();
+  SetWindowBackend(FPrevious);
+  LoopFixture::TearDown();
+}
+
+void DesktopFixture::Every20ms(std::function<bool()> Step, std::function<void()> GiveUp,
+                               std::chrono::milliseconds Watchdog) {
+  FStepper = std::make_unique<TTimer>();
+  FStepper->SetInterval(20);
+  FStepper->OnTimer = [this, Step = std::move(Step)](TObject*) {
+    if (Step()) loop.Post([this] { FStepper.reset(); });
+  };
+  FWatchdog = std::make_unique<TTimer>();
+  FWatchdog->SetInterval(static_cast<std::uint32_t>(Watchdog.count()));
+  FWatchdog->OnTimer = [this, GiveUp = std::move(GiveUp)](TObject*) {
+    FWatchdog->SetEnabled(false);
+    if (!FStepper) return;
+    ADD_FAILURE() << "watchdog: the steps did not finish";
+    FStepper.reset();
+    if (GiveUp) {
+      GiveUp();
+      return;
+    }
+    for (int i = 0; i < Application().ComponentCount(); ++i)
+      if (auto* form = dynamic_cast<TForm*>(Application().Components(i)); form && form->Modal())
+        form->SetModalResult(mrAbort);
+  };
+}
+
+bool DesktopFixture::GoneFromScreen(const std::string& Title) {
+  for (int i = 0; i < 100; ++i) {
+    if (probe->FindWindow(Title) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+}  // namespace ravelin::test
