@@ -27,13 +27,11 @@
 namespace ravelin::station {
 
 using namespace std::chrono_literals;
-using SteadyClock = std::chrono::steady_clock;
 
 inline constexpr std::int32_t kPidNoLayer3 = 240;
 inline constexpr auto kForever = std::chrono::hours(24 * 365);
 inline constexpr auto kStopWait = 2s;         // for the link to report it is down
 inline constexpr auto kDisconnectWait = 30s;  // for the engine to confirm a disconnect
-inline constexpr auto kOutstandingWait = 3s;  // for an answer to a frames-outstanding query
 
 std::string Join(const std::vector<std::string>& calls, const std::string& separator);
 // The digipeaters of --via, checked; none when it was not given.
