@@ -24,6 +24,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "ravelin/DiagLog.h"
 #include "ravelin/framework/ClientSocket.h"
@@ -304,14 +305,22 @@ class TL2 : public TDiagnostic {
   std::shared_ptr<const bool> Watch() const { return FLifetime.Watch(); }
 
   // Bytes received and not yet consumed, and whether a data part is awaited (for tests).
-  std::size_t BufferedBytes() const { return FBuffer.size() - FBufferPos; }
+  std::size_t BufferedBytes() const {
+    return (FPending ? FFrameData.size() : FHeaderLen) + FBuffer.size();
+  }
   bool Pending() const { return FPending; }
 
  private:
   void ResetReceive();
-  bool Drain();
-  // Dispatches the frame just taken from the buffer; false when a handler destroyed the link.
-  bool DecodeTaken(const std::shared_ptr<const bool>& alive);
+  // The receive path behind Store and AGWRead: Receive keeps the bytes of a frame still incomplete,
+  // DispatchFrames cuts and dispatches whole ones.
+  bool Receive(std::string_view Bytes);
+  bool DispatchFrames(std::string_view Bytes);
+  void TakeHeader(const char* Header);
+  // Decode with From and To already upper case; szFrom and szTo as received, for the trace.
+  void DecodeFrame(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
+                   const std::string& szFrom, const std::string& szTo, std::uint32_t dwLen,
+                   const std::string& szData, const std::string& From, const std::string& To);
   void DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                   const std::string& szFrom, const std::string& szTo, const std::string& szData);
   // What GetHeader gives for one monitor text.
@@ -324,10 +333,10 @@ class TL2 : public TDiagnostic {
     }
   };
   struct NoticeEvents {
-    const TOnConnect* First;  // the event of this notice's variant
+    TOnConnect* First;  // the event of this notice's variant
     const char* FirstName;
-    const TOnConnect* Any;     // OnConnect or OnDisconnect
-    const TOnConnectExt* Ext;  // OnConnectExt or OnDisconnectExt
+    TOnConnect* Any;     // OnConnect or OnDisconnect
+    TOnConnectExt* Ext;  // OnConnectExt or OnDisconnectExt
     std::string Station;
     std::string HdrFrom, HdrTo;
   };
@@ -352,16 +361,20 @@ class TL2 : public TDiagnostic {
   std::string FIPAddress;
   std::uint32_t FTCPPort = 8000;
   std::string FCallSignText;  // FCallSign names the address decoder
-  // Receive buffer: bytes before FBufferPos are consumed; compacted as frames are taken.
-  std::string FBuffer;
-  std::size_t FBufferPos = 0;
+  // Receive state between reads: the part of a header that has come, or, once a header is taken
+  // (FPending), its fields and the data part so far. Whole frames never wait here.
+  std::array<char, AGW_HEADER_SIZE> FHeader{};
+  std::size_t FHeaderLen = 0;
   bool FPending = false;
-  std::string FFrameData;
+  std::string FFrameData;  // between frames, just its capacity, for the next one
   std::uint8_t FRxPort = 0;
   std::uint8_t FRxPid = 0;
   char FRxKind = 0;
-  std::string FRxFrom, FRxTo;
-  std::int32_t FRxLen = 0;
+  std::array<char, 20> FRxCalls{};  // the From and To fields, as received
+  std::size_t FRxLen = 0;
+  // Bytes that came while a frame was being dispatched, for the dispatching loop to go on with.
+  std::string FBuffer;
+  bool FReceiveReset = false;  // the receive state was reset while a frame was dispatched
   bool FActive = false;
   bool FRegister = false;
   std::string FMonitor = "N";

@@ -66,7 +66,7 @@ void TL2Beacon::BeaconTimerTick(TObject* /*Sender*/) {
     for (std::int32_t port = link->PortMax; port >= 1; --port) {
       const auto dwPort = static_cast<std::uint32_t>(port);
       if (OnL2Beacon) {
-        FireEvent(OnL2Beacon, link, dwPort, CallSign, Id, VIA, Message);
+        FireEvent(FLifetime, OnL2Beacon, link, dwPort, CallSign, Id, VIA, Message);
       } else {
         Post(link, dwPort, CallSign, Id, VIA, Message);
       }

@@ -142,7 +142,7 @@ void TAGWAPI::ConfigureBeacon() {
 void TAGWAPI::WriteLine(const std::string& Text) {
   const std::string line = LogTimestamp() + " " + Text;
   if (!Log.empty()) AppendLogLines(Log, &line, 1);
-  FireEvent(OnDebug, line);
+  FireEvent(FLifetime, OnDebug, line);
 }
 
 void TAGWAPI::WriteDump(const std::string& Data) {

@@ -30,9 +30,8 @@ void TAGWAPI::OnConnectExt(TObject* /*Sender*/, std::uint32_t dwPort, const std:
   LogLine(4, "{AGW} <OnConnect> Port(", dwPort, ") From(", szFrom, ") To(", szTo, ")");
   LogLine(4, "{AGW} <OnConnect> Message(", szMessage, ")");
   DumpHex(5, szMessage);
-  const auto alive = FLifetime.Watch();
-  FireEvent(OnConnect, AsInt(dwPort), szFrom, szTo, szMessage);
-  if (*alive && FAX25) AX25Conn(AsInt(dwPort), szFrom, szTo);
+  if (FireEvent(FLifetime, OnConnect, AsInt(dwPort), szFrom, szTo, szMessage) && FAX25)
+    AX25Conn(AsInt(dwPort), szFrom, szTo);
 }
 
 void TAGWAPI::OnDisconnectExt(TObject* /*Sender*/, std::uint32_t dwPort, const std::string& szFrom,
@@ -40,12 +39,11 @@ void TAGWAPI::OnDisconnectExt(TObject* /*Sender*/, std::uint32_t dwPort, const s
   LogLine(3, "{AGW} <OnDisconnect>");
   LogLine(4, "{AGW} <OnDisconnect> Port(", dwPort, ") From(", szFrom, ") To(", szTo, ")");
   DumpHex(5, szMessage);
-  const auto alive = FLifetime.Watch();
-  if (UpCaseStr(szMessage).find("RETRYOUT") != std::string::npos)
-    FireEvent(OnRetryOut, AsInt(dwPort), szFrom, szTo, szMessage);
-  else
-    FireEvent(OnDisconnect, AsInt(dwPort), szFrom, szTo, szMessage);
-  if (*alive && FAX25) AX25Disc(AsInt(dwPort), szFrom, szTo);
+  const bool alive =
+      UpCaseStr(szMessage).find("RETRYOUT") != std::string::npos
+          ? FireEvent(FLifetime, OnRetryOut, AsInt(dwPort), szFrom, szTo, szMessage)
+          : FireEvent(FLifetime, OnDisconnect, AsInt(dwPort), szFrom, szTo, szMessage);
+  if (alive && FAX25) AX25Disc(AsInt(dwPort), szFrom, szTo);
 }
 
 void TAGWAPI::OnDataExt(TObject* /*Sender*/, std::uint32_t dwPort, const std::string& szFrom,
@@ -54,9 +52,9 @@ void TAGWAPI::OnDataExt(TObject* /*Sender*/, std::uint32_t dwPort, const std::st
   LogLine(4, "{AGW} <OnData> Port(", dwPort, ") From(", szFrom, ") To(", szTo, ")");
   LogLine(4, "{AGW} <OnData> Pid(", bPid, ")");
   DumpHex(5, szData);
-  const auto alive = FLifetime.Watch();
-  FireEvent(OnData, AsInt(dwPort), szFrom, szTo, std::int32_t{bPid}, szData);
-  if (*alive && FAX25) AX25Get(AsInt(dwPort), szFrom, szTo, szData);
+  if (FireEvent(FLifetime, OnData, AsInt(dwPort), szFrom, szTo, std::int32_t{bPid}, szData) &&
+      FAX25)
+    AX25Get(AsInt(dwPort), szFrom, szTo, szData);
 }
 
 void TAGWAPI::OnUnProtoExt(TObject* /*Sender*/, std::uint32_t dwPort, const std::string& szFrom,
@@ -65,7 +63,7 @@ void TAGWAPI::OnUnProtoExt(TObject* /*Sender*/, std::uint32_t dwPort, const std:
   LogLine(4, "{AGW} <OnUnproto> Port(", dwPort, ") From(", szFrom, ") To(", szTo, ")");
   LogLine(4, "{AGW} <OnUnProto> Pid(", bPid, ")");
   DumpHex(5, szData);
-  FireEvent(OnUnproto, AsInt(dwPort), szFrom, szTo, std::int32_t{bPid}, szData);
+  FireEvent(FLifetime, OnUnproto, AsInt(dwPort), szFrom, szTo, std::int32_t{bPid}, szData);
 }
 
 void TAGWAPI::OnMonitorExt(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
@@ -74,9 +72,9 @@ void TAGWAPI::OnMonitorExt(TObject* Sender, std::uint32_t dwPort, const std::str
   LogLine(4, "{AGW} <OnMonitor> Port(", dwPort, ") From(", szFrom, ") To(", szTo, ")");
   LogLine(4, "{AGW} <OnMonitor> Pid(", bPid, ")");
   DumpHex(5, szText);
-  const auto alive = FLifetime.Watch();
-  FireEvent(OnMonitor, AsInt(dwPort), szFrom, szTo, std::int32_t{bPid}, szText);
-  if (!*alive || !OnMonitorData) return;
+  if (!FireEvent(FLifetime, OnMonitor, AsInt(dwPort), szFrom, szTo, std::int32_t{bPid}, szText) ||
+      !OnMonitorData)
+    return;
   TL2* link = dynamic_cast<TL2*>(Sender);
   if (link == nullptr) link = FL2.get();
   if (link == nullptr) return;
@@ -85,16 +83,14 @@ void TAGWAPI::OnMonitorExt(TObject* Sender, std::uint32_t dwPort, const std::str
   std::uint32_t length = 0;
   link->GetHeader(szText, port, from, to, via, type, pid, nr, ns, length, info);
   // The port comes from the header text; the link event's port is not used.
-  FireEvent(OnMonitorData, PortNumber(port), from, to, via, type, pid, nr, ns, info);
+  FireEvent(FLifetime, OnMonitorData, PortNumber(port), from, to, via, type, pid, nr, ns, info);
 }
 
 void TAGWAPI::OnKissExt(TObject* Sender, std::uint32_t dwPort, const std::string& szData) {
   LogLine(3, "{AGW} <OnRaw>");
   LogLine(4, "{AGW} <OnRaw> Port(", dwPort, ")");
   DumpHex(5, szData);
-  const auto alive = FLifetime.Watch();
-  FireEvent(OnRaw, AsInt(dwPort), szData);
-  if (!*alive || !OnRawDecode) return;
+  if (!FireEvent(FLifetime, OnRaw, AsInt(dwPort), szData) || !OnRawDecode) return;
   TL2* link = dynamic_cast<TL2*>(Sender);
   if (link == nullptr) link = FL2.get();
   if (link == nullptr) return;
@@ -104,15 +100,15 @@ void TAGWAPI::OnKissExt(TObject* Sender, std::uint32_t dwPort, const std::string
   bool pf = false;
   std::uint32_t length = 0;
   link->KissDecode(szData, from, to, via, kind, nr, ns, type, pf, pid, length, info);
-  FireEvent(OnRawDecode, AsInt(dwPort), from, to, via, type, std::int32_t{nr}, std::int32_t{ns}, pf,
-            std::int32_t{pid}, info);
+  FireEvent(FLifetime, OnRawDecode, AsInt(dwPort), from, to, via, type, std::int32_t{nr},
+            std::int32_t{ns}, pf, std::int32_t{pid}, info);
 }
 
 void TAGWAPI::OnRegisterExt(TObject* /*Sender*/, const std::string& szCall,
                             const std::string& szRegister) {
   LogLine(3, "{AGW} <OnRegister>");
   if (szRegister.empty()) return;
-  FireEvent(OnRegister, szCall, szRegister[0] == '\x01');
+  FireEvent(FLifetime, OnRegister, szCall, szRegister[0] == '\x01');
 }
 
 void TAGWAPI::OnAGWUp(TObject* /*Sender*/) {
@@ -129,7 +125,7 @@ void TAGWAPI::OnAGWUp(TObject* /*Sender*/) {
 void TAGWAPI::OnAGWDown(TObject* /*Sender*/) {
   FActive = false;
   LogLine(3, "{AGW} <OnAGWDown> L2 Object is now Active(", BooltoStr(FActive), ")");
-  FireEvent(OnReady, false);
+  FireEvent(FLifetime, OnReady, false);
 }
 
 void TAGWAPI::OnAGWError(TObject* /*Sender*/) {
@@ -139,7 +135,7 @@ void TAGWAPI::OnAGWError(TObject* /*Sender*/) {
     ScheduleReopen();
     return;
   }
-  FireEvent(OnError);
+  FireEvent(FLifetime, OnError);
 }
 
 void TAGWAPI::OnPortExt(TObject* /*Sender*/, std::uint32_t dwPort, std::uint32_t /*dwFrames*/) {
@@ -151,10 +147,7 @@ void TAGWAPI::OnPortExt(TObject* /*Sender*/, std::uint32_t dwPort, std::uint32_t
     FPortMax = FL2->PortMax;
   }
   const auto alive = FLifetime.Watch();
-  if (AsInt(dwPort) == FPortMax) {
-    FireEvent(OnPort);
-    if (!*alive) return;
-  }
+  if (AsInt(dwPort) == FPortMax && !FireEvent(FLifetime, OnPort)) return;
   // Each report tries again, so a service enabled or stopped since starts with the next one.
   if (Beacon && FL2Beacon && !FL2Beacon->Active()) {
     FL2Beacon->SetActive(true);  // sends its first round at once, through OnBeaconExt
@@ -170,7 +163,7 @@ void TAGWAPI::OnVersionExt(TObject* /*Sender*/, std::uint32_t dwHigh, std::uint3
   // The engine answers: errors before this one no longer count towards giving up.
   Retry = kRetries;
   FReopens = 0;
-  FireEvent(OnReady, true);
+  FireEvent(FLifetime, OnReady, true);
 }
 
 void TAGWAPI::OnAGWRead(TObject* /*Sender*/, std::uint32_t dwPort, std::uint8_t bPid,
@@ -187,8 +180,8 @@ void TAGWAPI::OnAGWRead(TObject* /*Sender*/, std::uint32_t dwPort, std::uint8_t 
     LogLine(1, "{AGW} <OnRead> L2 Object not Allocated");
     return;
   }
-  FireEvent(OnRead, AsInt(dwPort), std::int32_t{bPid}, std::string(1, cDataKind), szFrom, szTo,
-            szData);
+  FireEvent(FLifetime, OnRead, AsInt(dwPort), std::int32_t{bPid}, std::string(1, cDataKind), szFrom,
+            szTo, szData);
 }
 
 }  // namespace ravelin

@@ -192,7 +192,7 @@ void TAGWAPI::AX25Conn(std::int32_t Port, const std::string& From, const std::st
   block->Status = kConnected;
   block->MyCall = To;
   block->HisCall = From;
-  FireEvent(OnAX25Connect, block->ChannelId);
+  FireEvent(FLifetime, OnAX25Connect, block->ChannelId);
 }
 
 void TAGWAPI::AX25Get(std::int32_t Port, const std::string& From, const std::string& To,
@@ -214,7 +214,7 @@ void TAGWAPI::AX25Get(std::int32_t Port, const std::string& From, const std::str
     return;
   }
   LogLine(3, "{AGW} <AX25Get> Data Received");
-  FireEvent(OnAX25Receive, block->ChannelId, Data);
+  FireEvent(FLifetime, OnAX25Receive, block->ChannelId, Data);
 }
 
 void TAGWAPI::AX25Disc(std::int32_t Port, const std::string& From, const std::string& To) {
@@ -231,11 +231,9 @@ void TAGWAPI::AX25Disc(std::int32_t Port, const std::string& From, const std::st
   }
   LogLine(3, "{AGW} <AX25Disc> Channel Disconnected");
   const std::int32_t id = block->ChannelId;
-  const auto alive = FLifetime.Watch();
-  FireEvent(OnAX25Disconnect, id);
   // The handler may have closed the table or freed the component; find the block again by its
   // identifier, which no other block ever gets.
-  if (!*alive) return;
+  if (!FireEvent(FLifetime, OnAX25Disconnect, id)) return;
   LogLine(3, "{AGW} <AX25Disc> Channel Removed");
   if (LinkCB* still = FindChannel(id)) Dlte(still);
 }

@@ -1,4 +1,6 @@
 // Inbound dispatch: every whole frame from the engine becomes the link's events.
+#include <algorithm>
+
 #include "ravelin/AGWL2.h"
 #include "ravelin/HexStr.h"
 #include "ravelin/ReqLib32.h"
@@ -34,8 +36,29 @@ std::string NoticeStation(const std::string& notice) {
 
 void TL2::Decode(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
                  const std::string& szTo, std::uint32_t dwLen, const std::string& szData) {
+  const auto lower = [](const std::string& call) {
+    return std::any_of(call.begin(), call.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  };
+  // Engines send capitals: the copies are only for those that do not.
+  if (!lower(szFrom) && !lower(szTo)) {
+    DecodeFrame(dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData, szFrom, szTo);
+    return;
+  }
   std::string from, to;
-  const auto alive = FLifetime.Watch();
+  try {
+    from = UpCaseStr(szFrom);
+    to = UpCaseStr(szTo);
+  } catch (...) {
+    Log(1, "{L2} Exception on Module TL2.Decode (Initial)");
+    return;
+  }
+  DecodeFrame(dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData, from, to);
+}
+
+void TL2::DecodeFrame(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
+                      const std::string& szFrom, const std::string& szTo, std::uint32_t dwLen,
+                      const std::string& szData, const std::string& From, const std::string& To) {
+  TLifetime::TScope alive(FLifetime);
   try {
     if (cDataKind == 'K') {
       Log(4, "{L2} Decode KISS Port(", dwPort, ") Kind[", cDataKind, "] Len(", dwLen,
@@ -51,18 +74,15 @@ void TL2::Decode(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const 
       Log(4, "AGWMessage <", cDataKind, ">");
       DumpHex(5, szData);
     }
-    from = UpCaseStr(szFrom);
-    to = UpCaseStr(szTo);
-    FireEvent(OnRead, this, dwPort, bPid, cDataKind, from, to, szData);
+    if (!FireEvent(FLifetime, OnRead, this, dwPort, bPid, cDataKind, From, To, szData)) return;
   } catch (...) {
-    if (*alive) Log(1, "{L2} Exception on Module TL2.Decode (Initial)");
+    if (alive.Alive()) Log(1, "{L2} Exception on Module TL2.Decode (Initial)");
     return;
   }
-  if (!*alive) return;
   try {
-    DecodeKind(dwPort, bPid, cDataKind, from, to, szData);
+    DecodeKind(dwPort, bPid, cDataKind, From, To, szData);
   } catch (...) {
-    if (!*alive) return;
+    if (!alive.Alive()) return;
     if (cDataKind == 'I' || cDataKind == 'S' || cDataKind == 'T')
       Log(1, "{L2} Exception on Module TL2.Decode (FrameTSI) Kind{", cDataKind, "}");
     else
@@ -77,7 +97,7 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
     case 'K':
       Log(5, "AGW Message <K>");
       DumpHex(5, szData);
-      FireEvent(OnKissBefore, this, dwPort, szData);
+      FireEvent(FLifetime, OnKissBefore, this, dwPort, szData);
       break;
     case 'H': {
       std::string rest = szFrom;
@@ -88,14 +108,14 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
       ParseParam(dwPort, szData);
       if (OnParameter) {
         Log(4, "{L2} Fired Event <FOnParameter>");
-        FireEvent(OnParameter, this);
+        FireEvent(FLifetime, OnParameter, this);
       }
       break;
     case 'G':
       ParsePort(szData);
       if (OnPort) {
         Log(4, "{L2} Fired Event <FOnPort>");
-        FireEvent(OnPort, this);
+        FireEvent(FLifetime, OnPort, this);
       }
       break;
     case 'R':
@@ -104,7 +124,7 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
       FVersionLow = static_cast<std::int32_t>(Word16(szData, 4));
       if (OnVersion) {
         Log(4, "{L2} Fired Event <FOnVersion>");
-        FireEvent(OnVersion, this, static_cast<std::uint32_t>(FVersionHigh),
+        FireEvent(FLifetime, OnVersion, this, static_cast<std::uint32_t>(FVersionHigh),
                   static_cast<std::uint32_t>(FVersionLow));
       }
       break;
@@ -115,23 +135,19 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
       if (PCB* record = Record(dwPort)) record->Frames = static_cast<std::int32_t>(count);
       if (OnPortFrames) {
         Log(4, "{L2} Fired Event <FOnPortFrames>");
-        FireEvent(OnPortFrames, this, dwPort, count);
+        FireEvent(FLifetime, OnPortFrames, this, dwPort, count);
       }
       break;
     }
-    case 'X': {
-      const auto alive = FLifetime.Watch();
-      FireEvent(OnRegister, this, szFrom, szData);
+    case 'X':
       // An empty reply says nothing about the registration.
-      if (*alive && !szData.empty()) FRegister = szData[0] == '\x01';
+      if (FireEvent(FLifetime, OnRegister, this, szFrom, szData) && !szData.empty())
+        FRegister = szData[0] == '\x01';
       break;
-    }
-    case 'x': {
-      const auto alive = FLifetime.Watch();
-      FireEvent(OnUnRegister, this, szFrom, szData);
-      if (*alive && !szData.empty()) FRegister = szData[0] != '\x01';
+    case 'x':
+      if (FireEvent(FLifetime, OnUnRegister, this, szFrom, szData) && !szData.empty())
+        FRegister = szData[0] != '\x01';
       break;
-    }
     case 'C':
       DecodeConnect(dwPort, szFrom, szTo, szData);
       break;
@@ -158,21 +174,18 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
 // line of the notice as its message, so the first gets the first line and a further one the next
 // (empty for a one-line notice). False when a handler destroyed the link.
 bool TL2::FireNotice(std::uint32_t dwPort, const std::string& szData, const NoticeEvents& events) {
-  const auto alive = FLifetime.Watch();
   std::string lines = GetStrZ(szData);
   if (*events.First) {
     Log(4, "{L2} Fired Event <", events.FirstName, ">");
-    FireEvent(*events.First, this, dwPort, events.Station, PopBang(lines, '\r'));
-    if (!*alive) return false;
+    if (!FireEvent(FLifetime, *events.First, this, dwPort, events.Station, PopBang(lines, '\r')))
+      return false;
   }
-  if (*events.Any) {
-    FireEvent(*events.Any, this, dwPort, events.Station, PopBang(lines, '\r'));
-    if (!*alive) return false;
-  }
-  if (*events.Ext) {
-    FireEvent(*events.Ext, this, dwPort, events.HdrFrom, events.HdrTo, PopBang(lines, '\r'));
-    if (!*alive) return false;
-  }
+  if (*events.Any &&
+      !FireEvent(FLifetime, *events.Any, this, dwPort, events.Station, PopBang(lines, '\r')))
+    return false;
+  if (*events.Ext && !FireEvent(FLifetime, *events.Ext, this, dwPort, events.HdrFrom, events.HdrTo,
+                                PopBang(lines, '\r')))
+    return false;
   return true;
 }
 
@@ -213,21 +226,21 @@ void TL2::DecodeDisconnect(std::uint32_t dwPort, const std::string& szFrom, cons
 void TL2::DecodeData(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom,
                      const std::string& szTo, const std::string& szData) {
   if (!OnData) return;
-  const auto alive = FLifetime.Watch();
+  TLifetime::TScope alive(FLifetime);
   try {
     Log(4, "{L2} About to convert cPid <FOnData>");
     if (LogEnabled(4)) DumpHex(4, std::string(1, static_cast<char>(bPid)));
     Log(4, "{L2} Fired Event <FOnData>");
-    FireEvent(OnData, this, dwPort, szFrom, szTo, bPid, szData);
+    FireEvent(FLifetime, OnData, this, dwPort, szFrom, szTo, bPid, szData);
   } catch (...) {
-    if (!*alive) return;
+    if (!alive.Alive()) return;
     Log(1, "{L2} Exception on Module TL2.Decode (FrameD)");
     Log(1, "{L2} szFrom=", szFrom, " szTo=", szTo, " Data=", szData);
   }
 }
 
 void TL2::DecodeUnproto(std::uint32_t dwPort, const std::string& szData) {
-  const auto alive = FLifetime.Watch();
+  TLifetime::TScope alive(FLifetime);
   MonitorFields h;
   try {
     h.Parse(*this, szData);
@@ -245,16 +258,15 @@ void TL2::DecodeUnproto(std::uint32_t dwPort, const std::string& szData) {
   if (!OnDataUI) return;
   try {
     Log(4, "{L2} Fired Event <FOnDataUI>");
-    FireEvent(OnDataUI, this, dwPort, h.From, h.To, pid, h.Info);
+    FireEvent(FLifetime, OnDataUI, this, dwPort, h.From, h.To, pid, h.Info);
   } catch (...) {
-    if (*alive) Log(1, "{L2} Exception on Module TL2.Decode.FrameU(OnDataUI Event)");
+    if (alive.Alive()) Log(1, "{L2} Exception on Module TL2.Decode.FrameU(OnDataUI Event)");
   }
 }
 
 void TL2::DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                           const std::string& szFrom, const std::string& szTo,
                           const std::string& szData) {
-  const auto alive = FLifetime.Watch();
   MonitorFields h;
   h.Parse(*this, szData);
   const auto masked = [&](char letter) { return FMonitor.find(letter) != std::string::npos; };
@@ -262,21 +274,20 @@ void TL2::DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKin
   const auto pid = bPid != 0 ? bPid : static_cast<std::uint8_t>(CalcHex(h.Pid));
   // Each returns false when a handler destroyed the link.
   const auto monitor = [&] {
-    FireEvent(OnMonitor, this, dwPort, szFrom, szTo, pid, szData);
-    return *alive;
+    return FireEvent(FLifetime, OnMonitor, this, dwPort, szFrom, szTo, pid, szData);
   };
   const auto iframe = [&] {
     if (!monitor()) return;
     if (!OnIFrame) return;
     Log(4, "{L2} Fired Event <FOnIFrame>");
-    FireEvent(OnIFrame, this, dwPort, h.From, h.To, h.Via, h.FrameType, h.Pid,
+    FireEvent(FLifetime, OnIFrame, this, dwPort, h.From, h.To, h.Via, h.FrameType, h.Pid,
               static_cast<std::uint32_t>(h.NR), static_cast<std::uint32_t>(h.NS), h.Len, h.Info);
   };
   const auto sframe = [&](std::uint32_t nr) {
     if (!monitor()) return;
     if (!OnSFrame) return;
     Log(4, "{L2} Fired Event <FOnSFrame>");
-    FireEvent(OnSFrame, this, dwPort, szFrom, szTo, h.Via, h.FrameType, nr);
+    FireEvent(FLifetime, OnSFrame, this, dwPort, szFrom, szTo, h.Via, h.FrameType, nr);
   };
   // SABME is the connect request of AX.25 2.2, which Dire Wolf tries first; it is filed with
   // SABM.
@@ -295,8 +306,9 @@ void TL2::DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKin
       if (!monitor()) return;
       if (OnUIFrame) {
         Log(4, "{L2} Fired Event <FOnUIFrame>");
-        FireEvent(OnUIFrame, this, dwPort, h.From, h.To, h.Via, h.FrameType, h.Pid, h.Len, h.Info);
-        if (!*alive) return;
+        if (!FireEvent(FLifetime, OnUIFrame, this, dwPort, h.From, h.To, h.Via, h.FrameType, h.Pid,
+                       h.Len, h.Info))
+          return;
       }
     }
     if (IsOneOf(type, {"RR", "RNR", "REJ"}) && masked('S'))
