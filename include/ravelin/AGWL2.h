@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ravelin/DiagLog.h"
 #include "ravelin/framework/ClientSocket.h"
@@ -305,19 +306,19 @@ class TL2 : public TDiagnostic {
   std::shared_ptr<const bool> Watch() const { return FLifetime.Watch(); }
 
   // Bytes received and not yet consumed, and whether a data part is awaited (for tests).
-  std::size_t BufferedBytes() const {
-    return (FPending ? FFrameData.size() : FHeaderLen) + FBuffer.size();
-  }
+  std::size_t BufferedBytes() const { return (FPending ? FPartLen : FHeaderLen) + FBuffer.size(); }
   bool Pending() const { return FPending; }
 
  private:
   void ResetReceive();
   // The receive path behind Store and AGWRead: Receive keeps the bytes of a frame still incomplete,
-  // DispatchFrames cuts and dispatches whole ones.
+  // ReceiveFrames guards the rest, DispatchFrames cuts and dispatches whole frames.
   bool Receive(std::string_view Bytes);
+  bool ReceiveFrames(std::string_view Bytes);
   bool DispatchFrames(std::string_view Bytes);
   void TakeHeader(const char* Header);
-  // Decode with From and To already upper case; szFrom and szTo as received, for the trace.
+  // Decode with From and To already upper case (kinds but D go on to DecodeKind); szFrom and szTo
+  // as received, for the trace.
   void DecodeFrame(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                    const std::string& szFrom, const std::string& szTo, std::uint32_t dwLen,
                    const std::string& szData, const std::string& From, const std::string& To);
@@ -345,8 +346,8 @@ class TL2 : public TDiagnostic {
                      const std::string& szData);
   void DecodeDisconnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
                         const std::string& szData);
-  void DecodeData(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom,
-                  const std::string& szTo, const std::string& szData);
+  void DecodeData(TLifetime::TScope& Alive, std::uint32_t dwPort, std::uint8_t bPid,
+                  const std::string& szFrom, const std::string& szTo, const std::string& szData);
   void DecodeUnproto(std::uint32_t dwPort, const std::string& szData);
   void DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                        const std::string& szFrom, const std::string& szTo,
@@ -366,7 +367,9 @@ class TL2 : public TDiagnostic {
   std::array<char, AGW_HEADER_SIZE> FHeader{};
   std::size_t FHeaderLen = 0;
   bool FPending = false;
-  std::string FFrameData;  // between frames, just its capacity, for the next one
+  std::vector<char> FPart;  // the data part so far: FPartLen bytes, room for FRxLen
+  std::size_t FPartLen = 0;
+  std::string FFrameData;  // no frame: only its capacity, lent to each dispatch
   std::uint8_t FRxPort = 0;
   std::uint8_t FRxPid = 0;
   char FRxKind = 0;

@@ -34,6 +34,17 @@ std::string NoticeStation(const std::string& notice) {
 
 }  // namespace
 
+// The path of connected data, the bulk of what an engine sends: kept in DecodeFrame's stage 2.
+inline void TL2::DecodeData(TLifetime::TScope& Alive, std::uint32_t dwPort, std::uint8_t bPid,
+                            const std::string& szFrom, const std::string& szTo,
+                            const std::string& szData) {
+  if (!OnData) return;
+  Log(4, "{L2} About to convert cPid <FOnData>");
+  if (LogEnabled(4)) DumpHex(4, std::string(1, static_cast<char>(bPid)));
+  Log(4, "{L2} Fired Event <FOnData>");
+  FireEvent(Alive, OnData, this, dwPort, szFrom, szTo, bPid, szData);
+}
+
 void TL2::Decode(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
                  const std::string& szTo, std::uint32_t dwLen, const std::string& szData) {
   const auto lower = [](const std::string& call) {
@@ -60,33 +71,41 @@ void TL2::DecodeFrame(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                       const std::string& szData, const std::string& From, const std::string& To) {
   TLifetime::TScope alive(FLifetime);
   try {
-    if (cDataKind == 'K') {
-      Log(4, "{L2} Decode KISS Port(", dwPort, ") Kind[", cDataKind, "] Len(", dwLen,
-          ") + RAW AX.25 Frame");
-    } else {
-      const std::uint8_t level = (cDataKind == 'G' || cDataKind == 'H' || cDataKind == 'g') ? 5 : 4;
-      if (LogEnabled(level))
-        PutLog(level,
-               Concat("{L2} Decode Args Port(", dwPort, ") Kind[", cDataKind, "] {", HexByte(bPid),
-                      "} <", szFrom, "> <", szTo, "> Len(", dwLen, ") + DATA"));
+    // Every line here is at level 4 or 5: one test while the trace is off.
+    if (LogEnabled(4)) {
+      if (cDataKind == 'K') {
+        Log(4, "{L2} Decode KISS Port(", dwPort, ") Kind[", cDataKind, "] Len(", dwLen,
+            ") + RAW AX.25 Frame");
+      } else {
+        const std::uint8_t level =
+            (cDataKind == 'G' || cDataKind == 'H' || cDataKind == 'g') ? 5 : 4;
+        if (LogEnabled(level))
+          PutLog(level,
+                 Concat("{L2} Decode Args Port(", dwPort, ") Kind[", cDataKind, "] {",
+                        HexByte(bPid), "} <", szFrom, "> <", szTo, "> Len(", dwLen, ") + DATA"));
+      }
+      if (cDataKind == 'I' || cDataKind == 'S' || cDataKind == 'T') {
+        Log(4, "AGWMessage <", cDataKind, ">");
+        DumpHex(5, szData);
+      }
     }
-    if (cDataKind == 'I' || cDataKind == 'S' || cDataKind == 'T') {
-      Log(4, "AGWMessage <", cDataKind, ">");
-      DumpHex(5, szData);
-    }
-    if (!FireEvent(FLifetime, OnRead, this, dwPort, bPid, cDataKind, From, To, szData)) return;
+    if (!FireEvent(alive, OnRead, this, dwPort, bPid, cDataKind, From, To, szData)) return;
   } catch (...) {
     if (alive.Alive()) Log(1, "{L2} Exception on Module TL2.Decode (Initial)");
     return;
   }
   try {
-    DecodeKind(dwPort, bPid, cDataKind, From, To, szData);
+    if (cDataKind == 'D')
+      DecodeData(alive, dwPort, bPid, From, To, szData);
+    else
+      DecodeKind(dwPort, bPid, cDataKind, From, To, szData);
   } catch (...) {
     if (!alive.Alive()) return;
     if (cDataKind == 'I' || cDataKind == 'S' || cDataKind == 'T')
       Log(1, "{L2} Exception on Module TL2.Decode (FrameTSI) Kind{", cDataKind, "}");
     else
       Log(1, "{L2} Exception on Module TL2.Decode (Frame", cDataKind, ")");
+    if (cDataKind == 'D') Log(1, "{L2} szFrom=", From, " szTo=", To, " Data=", szData);
   }
 }
 
@@ -154,9 +173,6 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
     case 'd':
       DecodeDisconnect(dwPort, szFrom, szTo, szData);
       break;
-    case 'D':
-      DecodeData(dwPort, bPid, szFrom, szTo, szData);
-      break;
     case 'U':
       DecodeUnproto(dwPort, szData);
       break;
@@ -220,22 +236,6 @@ void TL2::DecodeDisconnect(std::uint32_t dwPort, const std::string& szFrom, cons
     FireNotice(
         dwPort, szData,
         {&OnMyDisconnect, "FOnMyDisconnect", &OnDisconnect, &OnDisconnectExt, szTo, szFrom, szTo});
-  }
-}
-
-void TL2::DecodeData(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom,
-                     const std::string& szTo, const std::string& szData) {
-  if (!OnData) return;
-  TLifetime::TScope alive(FLifetime);
-  try {
-    Log(4, "{L2} About to convert cPid <FOnData>");
-    if (LogEnabled(4)) DumpHex(4, std::string(1, static_cast<char>(bPid)));
-    Log(4, "{L2} Fired Event <FOnData>");
-    FireEvent(FLifetime, OnData, this, dwPort, szFrom, szTo, bPid, szData);
-  } catch (...) {
-    if (!alive.Alive()) return;
-    Log(1, "{L2} Exception on Module TL2.Decode (FrameD)");
-    Log(1, "{L2} szFrom=", szFrom, " szTo=", szTo, " Data=", szData);
   }
 }
 

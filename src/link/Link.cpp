@@ -1,6 +1,7 @@
 // The engine link's transport: connection lifecycle, the write path with its 255-byte split, and
 // reassembly of the received byte stream into whole frames.
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -89,7 +90,7 @@ void TL2::ResetReceive() {
   // Bytes of a half-received frame belong to the connection that carried them.
   FHeaderLen = 0;
   FPending = false;
-  FFrameData.clear();
+  FPartLen = 0;
   FBuffer.clear();
   // A frame already taken is not: a handler that closes the link is still handed its data. The
   // rest of the read being dispatched is dropped.
@@ -245,24 +246,40 @@ bool TL2::FragFrame() {
 }
 
 bool TL2::Receive(std::string_view Bytes) {
+  // Bytes that complete nothing only join the frame being received: the path of small reads, kept
+  // free of anything else. The data part's room was made with its header.
+  if (!FDecoding) {
+    const std::size_t n = Bytes.size();
+    if (FPending) {
+      if (n < FRxLen - FPartLen) {
+        char* to = FPart.data() + FPartLen;
+        FPartLen += n;
+        if (n == 1)
+          *to = Bytes[0];
+        else
+          std::memcpy(to, Bytes.data(), n);
+        return false;
+      }
+    } else if (FHeaderLen + n < AGW_HEADER_SIZE) {
+      char* to = FHeader.data() + FHeaderLen;
+      FHeaderLen += n;
+      if (n == 1)
+        *to = Bytes[0];
+      else
+        std::memcpy(to, Bytes.data(), n);
+      return true;
+    }
+  }
+  return ReceiveFrames(Bytes);
+}
+
+bool TL2::ReceiveFrames(std::string_view Bytes) {
   try {
     // A handler that pumps the loop brings the next read here while its own frame is dispatched:
     // those bytes wait for the dispatching loop, so frames keep their order.
     if (FDecoding) {
       FBuffer.append(Bytes);
       return !FPending;
-    }
-    // Bytes that complete nothing only join the frame being received: the path of small reads.
-    if (FPending) {
-      if (Bytes.size() < FRxLen - FFrameData.size()) {
-        FFrameData.append(Bytes);
-        return false;
-      }
-    } else if (FHeaderLen + Bytes.size() < AGW_HEADER_SIZE) {
-      std::copy(Bytes.begin(), Bytes.end(),
-                FHeader.begin() + static_cast<std::ptrdiff_t>(FHeaderLen));
-      FHeaderLen += Bytes.size();
-      return true;
     }
     return DispatchFrames(Bytes);
   } catch (...) {
@@ -275,7 +292,7 @@ void TL2::TakeHeader(const char* Header) {
   FRxPort = static_cast<std::uint8_t>(static_cast<std::uint8_t>(Header[0]) + 1);
   FRxKind = Header[4];
   FRxPid = static_cast<std::uint8_t>(Header[6]);
-  std::copy_n(Header + 8, FRxCalls.size(), FRxCalls.begin());
+  std::memcpy(FRxCalls.data(), Header + 8, FRxCalls.size());
   FRxLen = static_cast<std::uint8_t>(Header[28]) + 256u * static_cast<std::uint8_t>(Header[29]);
   FPending = true;
 }
@@ -291,9 +308,12 @@ struct TRxFrame {
   bool CallsSet = false;
   bool Lower = false;  // From or To has a lower-case letter
 
-  void SetCalls(const std::array<char, 20>& calls) {
-    if (CallsSet && calls == Calls) return;
-    Calls = calls;
+  // The From and To fields of a header, 20 bytes. Inline: it runs for every frame.
+  [[gnu::always_inline]] void SetCalls(const char* calls) {
+    if (!CallsSet || !Same(calls, Calls.data())) Decode(calls);
+  }
+  void Decode(const char* calls) {
+    std::memcpy(Calls.data(), calls, Calls.size());
     CallsSet = true;
     From.assign(CallField(0));
     To.assign(CallField(kCallField));
@@ -302,6 +322,18 @@ struct TRxFrame {
   std::string_view CallField(std::size_t offset) const {
     const std::string_view field(Calls.data() + offset, kCallField);
     return field.substr(0, field.find('\0'));
+  }
+  // A comparison the compiler keeps to three loads a side.
+  static bool Same(const char* a, const char* b) {
+    std::uint64_t a0, a1, b0, b1;
+    std::uint32_t a2, b2;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&a1, a + 8, 8);
+    std::memcpy(&a2, a + 16, 4);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&b1, b + 8, 8);
+    std::memcpy(&b2, b + 16, 4);
+    return ((a0 ^ b0) | (a1 ^ b1) | (a2 ^ b2)) == 0;
   }
   static bool HasLower(const std::string& call) {
     return std::any_of(call.begin(), call.end(), [](char c) { return c >= 'a' && c <= 'z'; });
@@ -318,9 +350,8 @@ bool TL2::DispatchFrames(std::string_view Bytes) {
     ~Dispatching() {
       if (!alive.Alive()) return;
       link.FDecoding = false;
-      // The data part of a frame still incomplete goes back to the link, or just the capacity.
       link.FFrameData.swap(frame.Data);
-      if (!link.FPending) link.FFrameData.clear();
+      link.FFrameData.clear();
     }
   };
   TRxFrame frame;
@@ -330,7 +361,33 @@ bool TL2::DispatchFrames(std::string_view Bytes) {
   FReceiveReset = false;
   std::string queued;  // what nested reads brought, taken from FBuffer in turn
   std::string_view in = Bytes;
+  // Hands the frame on; false when its handlers freed the link.
+  const auto dispatch = [&](std::uint8_t port, std::uint8_t pid, char kind) {
+    const auto len = static_cast<std::uint32_t>(frame.Data.size());
+    if (frame.Lower)
+      Decode(port, pid, kind, frame.From, frame.To, len, frame.Data);
+    else
+      DecodeFrame(port, pid, kind, frame.From, frame.To, len, frame.Data, frame.From, frame.To);
+    if (!alive.Alive()) return false;
+    if (std::exchange(FReceiveReset, false)) in = {};
+    return true;
+  };
   for (;;) {
+    // Mostly a read holds whole frames: each is taken where it lies.
+    if (!FPending && FHeaderLen == 0 && in.size() >= AGW_HEADER_SIZE) {
+      const auto* header = reinterpret_cast<const unsigned char*>(in.data());
+      const std::size_t len = header[28] + 256u * header[29];
+      if (in.size() - AGW_HEADER_SIZE >= len) {
+        frame.SetCalls(in.data() + 8);
+        frame.Data.clear();
+        frame.Data.append(in.data() + AGW_HEADER_SIZE, len);
+        in.remove_prefix(AGW_HEADER_SIZE + len);
+        if (!dispatch(static_cast<std::uint8_t>(header[0] + 1), header[6],
+                      static_cast<char>(header[4])))
+          return true;
+        continue;
+      }
+    }
     if (!FPending) {
       if (FHeaderLen == 0 && in.size() >= AGW_HEADER_SIZE) {
         TakeHeader(in.data());
@@ -345,26 +402,25 @@ bool TL2::DispatchFrames(std::string_view Bytes) {
           TakeHeader(FHeader.data());
         }
       }
-      if (FPending) frame.Data.clear();
+      if (FPending) {
+        FPartLen = 0;
+        if (FPart.size() < FRxLen) FPart.resize(FRxLen);
+      }
     }
     if (FPending) {
-      const std::size_t missing = FRxLen - frame.Data.size();
+      const std::size_t missing = FRxLen - FPartLen;
       if (in.size() >= missing) {
+        frame.Data.assign(FPart.data(), FPartLen);
         frame.Data.append(in.data(), missing);
         in.remove_prefix(missing);
         FPending = false;
-        frame.SetCalls(FRxCalls);
-        const auto len = static_cast<std::uint32_t>(FRxLen);
-        if (frame.Lower)
-          Decode(FRxPort, FRxPid, FRxKind, frame.From, frame.To, len, frame.Data);
-        else
-          DecodeFrame(FRxPort, FRxPid, FRxKind, frame.From, frame.To, len, frame.Data, frame.From,
-                      frame.To);
-        if (!alive.Alive()) return true;
-        if (std::exchange(FReceiveReset, false)) in = {};
+        FPartLen = 0;
+        frame.SetCalls(FRxCalls.data());
+        if (!dispatch(FRxPort, FRxPid, FRxKind)) return true;
         continue;
       }
-      frame.Data.append(in);
+      std::copy(in.begin(), in.end(), FPart.begin() + static_cast<std::ptrdiff_t>(FPartLen));
+      FPartLen += in.size();
       in = {};
     }
     if (!in.empty()) continue;

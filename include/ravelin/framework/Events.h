@@ -60,28 +60,39 @@ struct TStandIn {
 };
 }  // namespace detail
 
-// Fires an event of the object that Owner belongs to; false when a handler destroyed the object.
-// The handler is moved to this frame for its call (no copy, so nothing is allocated), so it lives
-// on whatever it destroys; it goes back to the event afterwards unless the event was assigned
+// Fires an event of the object whose lifetime Alive watches (inline: it is most of the cost of an
+// event on the receive path); false when a handler destroyed that
+// object. The handler is moved to this frame for its call (no copy, so nothing is allocated), so it
+// lives on whatever it destroys; it goes back to the event afterwards unless the event was assigned
 // meanwhile or the object is gone. A copy of the event taken while it runs is good for that call
 // only.
 template <class Fn, class... Args>
-bool FireEvent(TLifetime& Owner, Fn& event, Args&&... args) {
-  if (!event) return true;
+[[gnu::always_inline]] inline bool FireEvent(TLifetime::TScope& Alive, Fn& event, Args&&... args) {
+  if (!event) return Alive.Alive();
   using TStandIn = detail::TStandIn<Fn>;
   struct Firing {
-    TLifetime::TScope scope;
+    TLifetime::TScope& alive;
     Fn& event;
     Fn running;
-    ~Firing() {
-      if (!scope.Alive()) return;
-      const TStandIn* standIn = event.template target<TStandIn>();
-      if (standIn != nullptr && standIn->Running == &running) event = std::move(running);
+    Firing(TLifetime::TScope& a, Fn& e) : alive(a), event(e), running(TStandIn{&running}) {
+      event.swap(running);
     }
-  } firing{TLifetime::TScope(Owner), event, std::move(event)};
-  event = TStandIn{&firing.running};
+    ~Firing() {
+      if (!alive.Alive()) return;
+      const TStandIn* standIn = event.template target<TStandIn>();
+      if (standIn != nullptr && standIn->Running == &running) event.swap(running);
+    }
+  } firing(Alive, event);
   firing.running(std::forward<Args>(args)...);
-  return firing.scope.Alive();
+  return Alive.Alive();
+}
+
+// The same for an object that Owner belongs to.
+template <class Fn, class... Args>
+[[gnu::always_inline]] inline bool FireEvent(TLifetime& Owner, Fn& event, Args&&... args) {
+  if (!event) return true;
+  TLifetime::TScope alive(Owner);
+  return FireEvent(alive, event, std::forward<Args>(args)...);
 }
 
 // For objects without a lifetime token: the handler is called through a copy, which outlives
