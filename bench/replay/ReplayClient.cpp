@@ -1,8 +1,10 @@
 // A client's side of a replay: connects to ravelin_replay_engine, counts the connected-data frames
 // that reach its handler and closes when the closing version reply arrives.
-//   ravelin_replay_client PORT [tl2|facade|copy]
+//   ravelin_replay_client PORT [tl2|facade|copy|recv]
 // tl2 (the default): a link's OnData; facade: a TAGWAPI's OnData, both with logging off; copy: a
-// copy-only reader on a plain blocking socket, the limit of any client. Prints one JSON line:
+// copy-only reader of the same socket (TClientSocket on the event loop), the limit of the receive
+// path; recv: a copy-only reader on a plain blocking socket, the limit of any client at all.
+// Prints one JSON line:
 // frames, the time from the connection to the version reply, and the heap allocations per frame
 // once the first 1000 frames have come.
 #include <arpa/inet.h>
@@ -19,6 +21,7 @@
 
 #include "AllocCount.h"
 #include "Receivers.h"
+#include "ravelin/framework/ClientSocket.h"
 #include "ravelin/framework/EventLoop.h"
 
 namespace {
@@ -44,7 +47,7 @@ struct SteadyAllocations {
   }
 };
 
-bool RunCopy(std::uint16_t port, Tally& tally, SteadyAllocations& steady, Clock::time_point& up) {
+bool RunRecv(std::uint16_t port, Tally& tally, SteadyAllocations& steady, Clock::time_point& up) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -80,7 +83,7 @@ bool RunOnLoop(EventLoop& loop, Tally& tally, SteadyAllocations& steady) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
-    std::cerr << "usage: ravelin_replay_client PORT [tl2|facade|copy]\n";
+    std::cerr << "usage: ravelin_replay_client PORT [tl2|facade|copy|recv]\n";
     return 2;
   }
   const auto port = static_cast<std::uint16_t>(std::atoi(argv[1]));
@@ -89,8 +92,21 @@ int main(int argc, char** argv) {
   SteadyAllocations steady;
   Clock::time_point up, end;
   bool ok = false;
-  if (mode == "copy") {
-    ok = RunCopy(port, tally, steady, up);
+  if (mode == "recv") {
+    ok = RunRecv(port, tally, steady, up);
+    end = Clock::now();
+  } else if (mode == "copy") {
+    EventLoop loop(EventLoop::ClockMode::Real);
+    TClientSocket socket;
+    CopyOnlyReader reader(tally);
+    socket.Address = "127.0.0.1";
+    socket.Port = port;
+    socket.OnConnect = [&](TObject*) { up = Clock::now(); };
+    socket.OnRead = [&](TObject*) { reader.Read(socket.TakeReceived()); };
+    socket.Open();
+    ok = RunOnLoop(loop, tally, steady);
+    end = Clock::now();
+    socket.Close();
   } else if (mode == "tl2") {
     EventLoop loop(EventLoop::ClockMode::Real);
     TL2 link;
@@ -118,7 +134,6 @@ int main(int argc, char** argv) {
     std::cerr << "replay: unknown client " << mode << "\n";
     return 2;
   }
-  if (mode == "copy") end = Clock::now();
   if (!ok) {
     std::cerr << "replay: no closing version reply after " << tally.frames << " frames\n";
     return 1;

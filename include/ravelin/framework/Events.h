@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace ravelin {
@@ -74,13 +75,18 @@ template <class Fn, class... Args>
     TLifetime::TScope& alive;
     Fn& event;
     Fn running;
-    Firing(TLifetime::TScope& a, Fn& e) : alive(a), event(e), running(TStandIn{&running}) {
-      event.swap(running);
+    // The event is rebuilt in place rather than assigned or swapped: a swap would read back at
+    // once what was just written, which stalls the processor on every event.
+    Firing(TLifetime::TScope& a, Fn& e) : alive(a), event(e), running(std::move(e)) {
+      event.~Fn();
+      ::new (static_cast<void*>(&event)) Fn(TStandIn{&running});
     }
     ~Firing() {
       if (!alive.Alive()) return;
       const TStandIn* standIn = event.template target<TStandIn>();
-      if (standIn != nullptr && standIn->Running == &running) event.swap(running);
+      if (standIn == nullptr || standIn->Running != &running) return;
+      event.~Fn();
+      ::new (static_cast<void*>(&event)) Fn(std::move(running));
     }
   } firing(Alive, event);
   firing.running(std::forward<Args>(args)...);
