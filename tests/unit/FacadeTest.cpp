@@ -812,9 +812,10 @@ TEST_F(Facade, ArgumentsStayValidWhenTheHandlerFreesTheComponent) {
   const EngineFrame none{};
   const struct {
     const char* event;
-    EngineFrame before, frame;
+    EngineFrame before, frame;  // frame none: the beacon's next round instead
     std::string texts;
   } cases[] = {
+      {"OnBeacon", none, none, "<N0CALL-5><ID><><*** Beacon ***>"},
       {"OnData", none, quit, "<N0CALL-2><N0CALL></quit\\r>"},
       {"OnRead", none, quit, "<D><N0CALL-2><N0CALL></quit\\r>"},
       {"OnRaw", none, {0, 'K', 0, "", "", kiss}, "<" + Visible(kiss) + ">"},
@@ -835,6 +836,8 @@ TEST_F(Facade, ArgumentsStayValidWhenTheHandlerFreesTheComponent) {
     station->SetKiss(event == "OnRaw");
     station->SetMonitor(event == "OnMonitor");
     station->SetAX25(event == "OnAX25Receive");
+    station->Beacon = event == "OnBeacon";
+    station->SetBeaconCall("N0CALL-5");
     // Events attached at activation only when assigned then.
     station->OnRead = [](auto&&...) {};
     e.AnswerLikeEngine();
@@ -851,9 +854,14 @@ TEST_F(Facade, ArgumentsStayValidWhenTheHandlerFreesTheComponent) {
     if (event == "OnMonitor") station->OnMonitor = freeThenRead;
     if (event == "OnRegister") station->OnRegister = freeThenRead;
     if (event == "OnAX25Receive") station->OnAX25Receive = freeThenRead;
+    if (event == "OnBeacon") station->OnBeacon = freeThenRead;
     if (c.before.Kind != 0) e.Send(c.before);
-    e.Send(c.frame);
-    e.Send(c.frame);
+    if (c.frame.Kind != 0) {
+      e.Send(c.frame);
+      e.Send(c.frame);
+    } else {
+      loop.Advance(std::chrono::milliseconds(station->BeaconEvery()));
+    }
     ASSERT_TRUE(WaitFor([&] { return station == nullptr; })) << c.event;
     EXPECT_EQ(seen, c.texts) << c.event;
     loop.RunFor(20ms);
