@@ -248,25 +248,22 @@ bool TL2::FragFrame() {
 bool TL2::Receive(std::string_view Bytes) {
   // Bytes that complete nothing only join the frame being received: the path of small reads, kept
   // free of anything else. The data part's room was made with its header.
+  const auto put = [&Bytes](char* to) {
+    if (Bytes.size() == 1)
+      *to = Bytes[0];
+    else if (!Bytes.empty())
+      std::memcpy(to, Bytes.data(), Bytes.size());
+  };
   if (!FDecoding) {
-    const std::size_t n = Bytes.size();
     if (FPending) {
-      if (n < FRxLen - FPartLen) {
-        char* to = FPart.data() + FPartLen;
-        FPartLen += n;
-        if (n == 1)
-          *to = Bytes[0];
-        else
-          std::memcpy(to, Bytes.data(), n);
+      if (Bytes.size() < FRxLen - FPartLen) {
+        put(FPart.data() + FPartLen);
+        FPartLen += Bytes.size();
         return false;
       }
-    } else if (FHeaderLen + n < AGW_HEADER_SIZE) {
-      char* to = FHeader.data() + FHeaderLen;
-      FHeaderLen += n;
-      if (n == 1)
-        *to = Bytes[0];
-      else
-        std::memcpy(to, Bytes.data(), n);
+    } else if (FHeaderLen + Bytes.size() < AGW_HEADER_SIZE) {
+      put(FHeader.data() + FHeaderLen);
+      FHeaderLen += Bytes.size();
       return true;
     }
   }
