@@ -245,26 +245,30 @@ bool TL2::FragFrame() {
   }
 }
 
+namespace {
+// Appends Bytes at To + Len and returns Result: a single byte in place, longer reads out of line,
+// so that the path of one-byte reads saves no registers.
+[[gnu::noinline]] bool KeepLong(char* To, std::size_t& Len, std::string_view Bytes, bool Result) {
+  if (!Bytes.empty()) std::memcpy(To + Len, Bytes.data(), Bytes.size());
+  Len += Bytes.size();
+  return Result;
+}
+
+inline bool Keep(char* To, std::size_t& Len, std::string_view Bytes, bool Result) {
+  if (Bytes.size() != 1) return KeepLong(To, Len, Bytes, Result);
+  To[Len++] = Bytes[0];
+  return Result;
+}
+}  // namespace
+
 bool TL2::Receive(std::string_view Bytes) {
   // Bytes that complete nothing only join the frame being received: the path of small reads, kept
   // free of anything else. The data part's room was made with its header.
-  const auto put = [&Bytes](char* to) {
-    if (Bytes.size() == 1)
-      *to = Bytes[0];
-    else if (!Bytes.empty())
-      std::memcpy(to, Bytes.data(), Bytes.size());
-  };
   if (!FDecoding) {
     if (FPending) {
-      if (Bytes.size() < FRxLen - FPartLen) {
-        put(FPart.data() + FPartLen);
-        FPartLen += Bytes.size();
-        return false;
-      }
+      if (Bytes.size() < FRxLen - FPartLen) return Keep(FPart.data(), FPartLen, Bytes, false);
     } else if (FHeaderLen + Bytes.size() < AGW_HEADER_SIZE) {
-      put(FHeader.data() + FHeaderLen);
-      FHeaderLen += Bytes.size();
-      return true;
+      return Keep(FHeader.data(), FHeaderLen, Bytes, true);
     }
   }
   return ReceiveFrames(Bytes);

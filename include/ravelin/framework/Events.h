@@ -76,16 +76,15 @@ template <class Fn, class... Args>
     Fn& event;
     Fn running;
     // The event is rebuilt in place rather than assigned or swapped: a swap would read back at
-    // once what was just written, which stalls the processor on every event.
+    // once what was just written, which stalls the processor on every event. What it held before
+    // is left without its destructor, which has nothing to do: the empty event, the stand-in.
     Firing(TLifetime::TScope& a, Fn& e) : alive(a), event(e), running(std::move(e)) {
-      event.~Fn();
       ::new (static_cast<void*>(&event)) Fn(TStandIn{&running});
     }
     ~Firing() {
       if (!alive.Alive()) return;
       const TStandIn* standIn = event.template target<TStandIn>();
       if (standIn == nullptr || standIn->Running != &running) return;
-      event.~Fn();
       ::new (static_cast<void*>(&event)) Fn(std::move(running));
     }
   } firing(Alive, event);
