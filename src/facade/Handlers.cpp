@@ -79,10 +79,12 @@ void TAGWAPI::OnDisconnectExt(TObject* /*Sender*/, std::uint32_t dwPort, const s
 
 void TAGWAPI::OnDataExt(TObject* /*Sender*/, std::uint32_t dwPort, const std::string& szFrom,
                         const std::string& szTo, std::uint8_t bPid, const std::string& szData) {
-  LogLine(3, "{AGW} <OnData>");
-  LogLine(4, "{AGW} <OnData> Port(", dwPort, ") From(", szFrom, ") To(", szTo, ")");
-  LogLine(4, "{AGW} <OnData> Pid(", bPid, ")");
-  DumpHex(5, szData);
+  if (LogEnabled(3)) {
+    LogLine(3, "{AGW} <OnData>");
+    LogLine(4, "{AGW} <OnData> Port(", dwPort, ") From(", szFrom, ") To(", szTo, ")");
+    LogLine(4, "{AGW} <OnData> Pid(", bPid, ")");
+    DumpHex(5, szData);
+  }
   if (FireEvent(FLifetime, OnData, AsInt(dwPort), szFrom, szTo, std::int32_t{bPid}, szData) &&
       FAX25)
     AX25Get(AsInt(dwPort), szFrom, szTo, szData);

@@ -39,9 +39,11 @@ inline void TL2::DecodeData(TLifetime::TScope& Alive, std::uint32_t dwPort, std:
                             const std::string& szFrom, const std::string& szTo,
                             const std::string& szData) {
   if (!OnData) return;
-  Log(4, "{L2} About to convert cPid <FOnData>");
-  if (LogEnabled(4)) DumpHex(4, std::string(1, static_cast<char>(bPid)));
-  Log(4, "{L2} Fired Event <FOnData>");
+  if (LogEnabled(4)) {
+    Log(4, "{L2} About to convert cPid <FOnData>");
+    DumpHex(4, std::string(1, static_cast<char>(bPid)));
+    Log(4, "{L2} Fired Event <FOnData>");
+  }
   FireEvent(Alive, OnData, this, dwPort, szFrom, szTo, bPid, szData);
 }
 
