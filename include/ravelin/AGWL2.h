@@ -322,6 +322,12 @@ class TL2 : public TDiagnostic {
   void DecodeFrame(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                    const std::string& szFrom, const std::string& szTo, std::uint32_t dwLen,
                    const std::string& szData, const std::string& From, const std::string& To);
+  // The trace lines of DecodeFrame and of connected data, written only while the trace is on.
+  [[gnu::noinline, gnu::cold]] void TraceFrame(std::uint32_t dwPort, std::uint8_t bPid,
+                                               char cDataKind, const std::string& szFrom,
+                                               const std::string& szTo, std::uint32_t dwLen,
+                                               const std::string& szData);
+  [[gnu::noinline, gnu::cold]] void TraceData(std::uint8_t bPid);
   void DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                   const std::string& szFrom, const std::string& szTo, const std::string& szData);
   // What GetHeader gives for one monitor text.

@@ -34,16 +34,37 @@ std::string NoticeStation(const std::string& notice) {
 
 }  // namespace
 
+// Out of line, so that it costs the dispatch nothing while the trace is off.
+void TL2::TraceFrame(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
+                     const std::string& szFrom, const std::string& szTo, std::uint32_t dwLen,
+                     const std::string& szData) {
+  if (cDataKind == 'K') {
+    Log(4, "{L2} Decode KISS Port(", dwPort, ") Kind[", cDataKind, "] Len(", dwLen,
+        ") + RAW AX.25 Frame");
+  } else {
+    const std::uint8_t level = (cDataKind == 'G' || cDataKind == 'H' || cDataKind == 'g') ? 5 : 4;
+    if (LogEnabled(level))
+      PutLog(level, Concat("{L2} Decode Args Port(", dwPort, ") Kind[", cDataKind, "] {",
+                           HexByte(bPid), "} <", szFrom, "> <", szTo, "> Len(", dwLen, ") + DATA"));
+  }
+  if (cDataKind == 'I' || cDataKind == 'S' || cDataKind == 'T') {
+    Log(4, "AGWMessage <", cDataKind, ">");
+    DumpHex(5, szData);
+  }
+}
+
+void TL2::TraceData(std::uint8_t bPid) {
+  Log(4, "{L2} About to convert cPid <FOnData>");
+  DumpHex(4, std::string(1, static_cast<char>(bPid)));
+  Log(4, "{L2} Fired Event <FOnData>");
+}
+
 // The path of connected data, the bulk of what an engine sends: kept in DecodeFrame's stage 2.
 inline void TL2::DecodeData(TLifetime::TScope& Alive, std::uint32_t dwPort, std::uint8_t bPid,
                             const std::string& szFrom, const std::string& szTo,
                             const std::string& szData) {
   if (!OnData) return;
-  if (LogEnabled(4)) {
-    Log(4, "{L2} About to convert cPid <FOnData>");
-    DumpHex(4, std::string(1, static_cast<char>(bPid)));
-    Log(4, "{L2} Fired Event <FOnData>");
-  }
+  if (LogEnabled(4)) TraceData(bPid);
   FireEvent(Alive, OnData, this, dwPort, szFrom, szTo, bPid, szData);
 }
 
@@ -73,24 +94,8 @@ void TL2::DecodeFrame(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                       const std::string& szData, const std::string& From, const std::string& To) {
   TLifetime::TScope alive(FLifetime);
   try {
-    // Every line here is at level 4 or 5: one test while the trace is off.
-    if (LogEnabled(4)) {
-      if (cDataKind == 'K') {
-        Log(4, "{L2} Decode KISS Port(", dwPort, ") Kind[", cDataKind, "] Len(", dwLen,
-            ") + RAW AX.25 Frame");
-      } else {
-        const std::uint8_t level =
-            (cDataKind == 'G' || cDataKind == 'H' || cDataKind == 'g') ? 5 : 4;
-        if (LogEnabled(level))
-          PutLog(level,
-                 Concat("{L2} Decode Args Port(", dwPort, ") Kind[", cDataKind, "] {",
-                        HexByte(bPid), "} <", szFrom, "> <", szTo, "> Len(", dwLen, ") + DATA"));
-      }
-      if (cDataKind == 'I' || cDataKind == 'S' || cDataKind == 'T') {
-        Log(4, "AGWMessage <", cDataKind, ">");
-        DumpHex(5, szData);
-      }
-    }
+    // Every line of this stage is at level 4 or 5: one test while the trace is off.
+    if (LogEnabled(4)) TraceFrame(dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData);
     if (!FireEvent(alive, OnRead, this, dwPort, bPid, cDataKind, From, To, szData)) return;
   } catch (...) {
     if (alive.Alive()) Log(1, "{L2} Exception on Module TL2.Decode (Initial)");
