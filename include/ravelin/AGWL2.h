@@ -317,11 +317,12 @@ class TL2 : public TDiagnostic {
   bool ReceiveFrames(std::string_view Bytes);
   bool DispatchFrames(std::string_view Bytes);
   void TakeHeader(const char* Header);
-  // Decode with From and To already upper case (kinds but D go on to DecodeKind); szFrom and szTo
-  // as received, for the trace.
-  void DecodeFrame(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
-                   const std::string& szFrom, const std::string& szTo, std::uint32_t dwLen,
-                   const std::string& szData, const std::string& From, const std::string& To);
+  // Decode with From and To already upper case (kinds but D go on to DecodeKind), in a scope of
+  // the link's lifetime; szFrom and szTo as received, for the trace.
+  void DecodeFrame(TLifetime::TScope& Alive, std::uint32_t dwPort, std::uint8_t bPid,
+                   char cDataKind, const std::string& szFrom, const std::string& szTo,
+                   std::uint32_t dwLen, const std::string& szData, const std::string& From,
+                   const std::string& To);
   // The trace lines of DecodeFrame and of connected data, written only while the trace is on.
   [[gnu::noinline, gnu::cold]] void TraceFrame(std::uint32_t dwPort, std::uint8_t bPid,
                                                char cDataKind, const std::string& szFrom,

@@ -74,8 +74,9 @@ void TL2::Decode(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const 
     return std::any_of(call.begin(), call.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   };
   // Engines send capitals: the copies are only for those that do not.
+  TLifetime::TScope alive(FLifetime);
   if (!lower(szFrom) && !lower(szTo)) {
-    DecodeFrame(dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData, szFrom, szTo);
+    DecodeFrame(alive, dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData, szFrom, szTo);
     return;
   }
   std::string from, to;
@@ -86,13 +87,13 @@ void TL2::Decode(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const 
     Log(1, "{L2} Exception on Module TL2.Decode (Initial)");
     return;
   }
-  DecodeFrame(dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData, from, to);
+  DecodeFrame(alive, dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData, from, to);
 }
 
-void TL2::DecodeFrame(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
-                      const std::string& szFrom, const std::string& szTo, std::uint32_t dwLen,
-                      const std::string& szData, const std::string& From, const std::string& To) {
-  TLifetime::TScope alive(FLifetime);
+void TL2::DecodeFrame(TLifetime::TScope& alive, std::uint32_t dwPort, std::uint8_t bPid,
+                      char cDataKind, const std::string& szFrom, const std::string& szTo,
+                      std::uint32_t dwLen, const std::string& szData, const std::string& From,
+                      const std::string& To) {
   try {
     // Every line of this stage is at level 4 or 5: one test while the trace is off.
     if (LogEnabled(4)) TraceFrame(dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData);

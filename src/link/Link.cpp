@@ -368,7 +368,8 @@ bool TL2::DispatchFrames(std::string_view Bytes) {
     if (frame.Lower)
       Decode(port, pid, kind, frame.From, frame.To, len, frame.Data);
     else
-      DecodeFrame(port, pid, kind, frame.From, frame.To, len, frame.Data, frame.From, frame.To);
+      DecodeFrame(alive, port, pid, kind, frame.From, frame.To, len, frame.Data, frame.From,
+                  frame.To);
     if (!alive.Alive()) return false;
     if (std::exchange(FReceiveReset, false)) in = {};
     return true;
