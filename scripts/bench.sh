@@ -6,7 +6,8 @@
 # (RAVELIN_LOGGING=OFF), and the receive path, dispatch and log calls of both builds run in turns
 # (the first with logging built in but switched off), by bench/side_by_side.py: a table on the
 # console, the same rows and every round's figures in build/bench/logging.json. Then instructions
-# per frame counted by callgrind (bench/instructions.py, build/bench/instructions.json), and the
+# per frame counted by callgrind (bench/instructions.py, build/bench/instructions.json, and
+# instructions-nolog.json for the build without logging), and the
 # replay: the same streams on loopback to each receiver in turns (bench/replay.py,
 # build/bench/replay.json).
 # RAVELIN_BENCH_ROUNDS sets the side-by-side rounds (default 5; 0 skips it), RAVELIN_BENCH_SIDE its
@@ -28,7 +29,8 @@ cmake --build "$build" -j "${RAVELIN_JOBS:-4}" --target ravelin_bench ravelin_re
   ravelin_replay_engine ravelin_replay_client ravelin_receive_probe
 if [ "$rounds" -gt 0 ]; then
   configure "$build-nolog" OFF
-  cmake --build "$build-nolog" -j "${RAVELIN_JOBS:-4}" --target ravelin_bench
+  cmake --build "$build-nolog" -j "${RAVELIN_JOBS:-4}" --target ravelin_bench ravelin_replay_gen \
+    ravelin_replay_engine ravelin_replay_client ravelin_receive_probe
 fi
 mkdir -p "$outdir"
 "$build/bench/ravelin_bench" --benchmark_out="$out" --benchmark_out_format=json "$@"
@@ -45,6 +47,10 @@ if [ "${RAVELIN_BENCH_INSTR:-1}" != 0 ]; then
   if command -v valgrind >/dev/null; then
     echo "bench: instructions per frame (callgrind)"
     python3 "$root/bench/instructions.py" "$outdir/instructions.json" "$build/bench"
+    if [ "$rounds" -gt 0 ]; then
+      echo "bench: the same with logging compiled out"
+      python3 "$root/bench/instructions.py" "$outdir/instructions-nolog.json" "$build-nolog/bench"
+    fi
   else
     echo "bench: instructions per frame skipped, no valgrind"
   fi
