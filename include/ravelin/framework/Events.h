@@ -61,12 +61,11 @@ struct TStandIn {
 };
 }  // namespace detail
 
-// Fires an event of the object whose lifetime Alive watches (inline: it is most of the cost of an
-// event on the receive path); false when a handler destroyed that
+// Fires an event of the object whose lifetime Alive watches; false when a handler destroyed that
 // object. The handler is moved to this frame for its call (no copy, so nothing is allocated), so it
 // lives on whatever it destroys; it goes back to the event afterwards unless the event was assigned
 // meanwhile or the object is gone. A copy of the event taken while it runs is good for that call
-// only.
+// only. Inline: on the receive path this is most of what an event costs.
 template <class Fn, class... Args>
 [[gnu::always_inline]] inline bool FireEvent(TLifetime::TScope& Alive, Fn& event, Args&&... args) {
   if (!event) return Alive.Alive();
