@@ -24,6 +24,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ravelin/DiagLog.h"
 #include "ravelin/framework/ClientSocket.h"
@@ -346,14 +348,29 @@ class TL2 : public TDiagnostic {
   std::shared_ptr<const bool> Watch() const { return FLifetime.Watch(); }
 
   // Bytes received and not yet consumed, and whether a data part is awaited (for tests).
-  std::size_t BufferedBytes() const { return FBuffer.size() - FBufferPos; }
+  std::size_t BufferedBytes() const { return (FPending ? FPartLen : FHeaderLen) + FBuffer.size(); }
   bool Pending() const { return FPending; }
 
  private:
   void ResetReceive();
-  bool Drain();
-  // Dispatches the frame just taken from the buffer; false when a handler destroyed the link.
-  bool DecodeTaken(const std::shared_ptr<const bool>& alive);
+  // The receive path behind Store and AGWRead: Receive keeps the bytes of a frame still incomplete,
+  // ReceiveFrames guards the rest, DispatchFrames cuts and dispatches whole frames.
+  bool Receive(std::string_view Bytes);
+  bool ReceiveFrames(std::string_view Bytes);
+  bool DispatchFrames(std::string_view Bytes);
+  void TakeHeader(const char* Header);
+  // Decode with From and To already upper case (kinds but D go on to DecodeKind), in a scope of
+  // the link's lifetime; szFrom and szTo as received, for the trace.
+  void DecodeFrame(TLifetime::TScope& Alive, std::uint32_t dwPort, std::uint8_t bPid,
+                   char cDataKind, const std::string& szFrom, const std::string& szTo,
+                   std::uint32_t dwLen, const std::string& szData, const std::string& From,
+                   const std::string& To);
+  // The trace lines of DecodeFrame and of connected data, written only while the trace is on.
+  [[gnu::noinline, gnu::cold]] void TraceFrame(std::uint32_t dwPort, std::uint8_t bPid,
+                                               char cDataKind, const std::string& szFrom,
+                                               const std::string& szTo, std::uint32_t dwLen,
+                                               const std::string& szData);
+  [[gnu::noinline, gnu::cold]] void TraceData(std::uint8_t bPid);
   void DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                   const std::string& szFrom, const std::string& szTo, const std::string& szData);
   // What GetHeader gives for one monitor text.
@@ -366,10 +383,10 @@ class TL2 : public TDiagnostic {
     }
   };
   struct NoticeEvents {
-    const TOnConnect* First;  // the event of this notice's variant
+    TOnConnect* First;  // the event of this notice's variant
     const char* FirstName;
-    const TOnConnect* Any;     // OnConnect or OnDisconnect
-    const TOnConnectExt* Ext;  // OnConnectExt or OnDisconnectExt
+    TOnConnect* Any;     // OnConnect or OnDisconnect
+    TOnConnectExt* Ext;  // OnConnectExt or OnDisconnectExt
     std::string Station;
     std::string HdrFrom, HdrTo;
   };
@@ -378,8 +395,8 @@ class TL2 : public TDiagnostic {
                      const std::string& szData);
   void DecodeDisconnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
                         const std::string& szData);
-  void DecodeData(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom,
-                  const std::string& szTo, const std::string& szData);
+  void DecodeData(TLifetime::TScope& Alive, std::uint32_t dwPort, std::uint8_t bPid,
+                  const std::string& szFrom, const std::string& szTo, const std::string& szData);
   void DecodeUnproto(std::uint32_t dwPort, const std::string& szData);
   void DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                        const std::string& szFrom, const std::string& szTo,
@@ -397,16 +414,22 @@ class TL2 : public TDiagnostic {
   std::string FIPAddress;
   std::uint32_t FTCPPort = 8000;
   std::string FCallSignText;  // FCallSign names the address decoder
-  // Receive buffer: bytes before FBufferPos are consumed; compacted as frames are taken.
-  std::string FBuffer;
-  std::size_t FBufferPos = 0;
+  // Receive state between reads: the part of a header that has come, or, once a header is taken
+  // (FPending), its fields and the data part so far. Whole frames never wait here.
+  std::array<char, AGW_HEADER_SIZE> FHeader{};
+  std::size_t FHeaderLen = 0;
   bool FPending = false;
-  std::string FFrameData;
+  std::vector<char> FPart;  // the data part so far: FPartLen bytes, room for FRxLen
+  std::size_t FPartLen = 0;
+  std::string FFrameData;  // no frame: only its capacity, lent to each dispatch
   std::uint8_t FRxPort = 0;
   std::uint8_t FRxPid = 0;
   char FRxKind = 0;
-  std::string FRxFrom, FRxTo;
-  std::int32_t FRxLen = 0;
+  std::array<char, 20> FRxCalls{};  // the From and To fields, as received
+  std::size_t FRxLen = 0;
+  // Bytes that came while a frame was being dispatched, for the dispatching loop to go on with.
+  std::string FBuffer;
+  bool FReceiveReset = false;  // the receive state was reset while a frame was dispatched
   bool FActive = false;
   bool FRegister = false;
   std::string FMonitor = "N";

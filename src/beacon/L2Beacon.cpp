@@ -66,7 +66,9 @@ void TL2Beacon::BeaconTimerTick(TObject* /*Sender*/) {
     for (std::int32_t port = link->PortMax; port >= 1; --port) {
       const auto dwPort = static_cast<std::uint32_t>(port);
       if (OnL2Beacon) {
-        FireEvent(OnL2Beacon, link, dwPort, CallSign, Id, VIA, Message);
+        // The handler's texts are its own: it may free this object, whose fields these are.
+        const std::string from = CallSign, to = Id, via = VIA, text = Message;
+        FireEvent(FLifetime, OnL2Beacon, link, dwPort, from, to, via, text);
       } else {
         Post(link, dwPort, CallSign, Id, VIA, Message);
       }

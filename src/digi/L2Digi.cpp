@@ -154,7 +154,7 @@ void TL2Digi::PostFrame(TL2* Link, std::uint32_t dwPort, const std::string& szDa
         marked[SsidOffset(k)] = static_cast<char>(ssid | kRepeated);
         std::uint32_t errorCode = 0;
         alive = FLifetime.Watch();
-        FireEvent(OnDigi, this, &link, dwPort, from, to, hop, marked, errorCode);
+        FireEvent(FLifetime, OnDigi, this, &link, dwPort, from, to, hop, marked, errorCode);
         if (*alive && errorCode != 0) {
           Log(2, "L2DIGI Frame processing complete for Digi(", hop, ")");
         }

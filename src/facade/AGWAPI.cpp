@@ -105,41 +105,6 @@ TAGWAPI::~TAGWAPI() {
   FLinkHead.reset();
 }
 
-void TAGWAPI::AttachLinkEvents() {
-  TL2& link = *FL2;
-  link.OnConnectExt = [this](TObject* s, std::uint32_t port, const std::string& from,
-                             const std::string& to, const std::string& message) {
-    OnConnectExt(s, port, from, to, message);
-  };
-  link.OnDisconnectExt = [this](TObject* s, std::uint32_t port, const std::string& from,
-                                const std::string& to, const std::string& message) {
-    OnDisconnectExt(s, port, from, to, message);
-  };
-  link.OnData = [this](TObject* s, std::uint32_t port, const std::string& from,
-                       const std::string& to, std::uint8_t pid,
-                       const std::string& data) { OnDataExt(s, port, from, to, pid, data); };
-  link.OnDataUI = [this](TObject* s, std::uint32_t port, const std::string& from,
-                         const std::string& to, std::uint8_t pid,
-                         const std::string& data) { OnUnProtoExt(s, port, from, to, pid, data); };
-  link.OnPortFrames = [this](TObject* s, std::uint32_t port, std::uint32_t frames) {
-    OnPortExt(s, port, frames);
-  };
-  link.OnVersion = [this](TObject* s, std::uint32_t high, std::uint32_t low) {
-    OnVersionExt(s, high, low);
-  };
-  link.OnAGWUp = [this](TObject* s) { OnAGWUp(s); };
-  link.OnAGWDown = [this](TObject* s) { OnAGWDown(s); };
-  link.OnAGWError = [this](TObject* s) { OnAGWError(s); };
-  link.OnRegister = [this](TObject* s, const std::string& call, const std::string& reply) {
-    OnRegisterExt(s, call, reply);
-  };
-  link.OnWriteReady = [this](TObject* s) { OnWriteReadyExt(s); };
-  link.OnConnectionFrames = [this](TObject* s, std::uint32_t port, const std::string& from,
-                                   const std::string& to, std::uint32_t frames) {
-    OnConnectionFramesExt(s, port, from, to, frames);
-  };
-}
-
 void TAGWAPI::ConfigureBeacon() {
   TL2Beacon& beacon = *FL2Beacon;
   beacon.Every = static_cast<std::uint32_t>(FBeaconEvery);
@@ -155,7 +120,7 @@ void TAGWAPI::ConfigureBeacon() {
 void TAGWAPI::WriteLine(const std::string& Text) {
   const std::string line = LogTimestamp() + " " + Text;
   if (!Log.empty()) AppendLogLines(Log, &line, 1);
-  FireEvent(OnDebug, line);
+  FireEvent(FLifetime, OnDebug, line);
 }
 
 void TAGWAPI::WriteDump(const std::string& Data) {

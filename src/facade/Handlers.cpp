@@ -25,15 +25,50 @@ std::int32_t AsInt(std::uint32_t value) {
 }
 }  // namespace
 
+// Beside the handlers, so that the compiler can put each handler into its event's call.
+void TAGWAPI::AttachLinkEvents() {
+  TL2& link = *FL2;
+  link.OnConnectExt = [this](TObject* s, std::uint32_t port, const std::string& from,
+                             const std::string& to, const std::string& message) {
+    OnConnectExt(s, port, from, to, message);
+  };
+  link.OnDisconnectExt = [this](TObject* s, std::uint32_t port, const std::string& from,
+                                const std::string& to, const std::string& message) {
+    OnDisconnectExt(s, port, from, to, message);
+  };
+  link.OnData = [this](TObject* s, std::uint32_t port, const std::string& from,
+                       const std::string& to, std::uint8_t pid,
+                       const std::string& data) { OnDataExt(s, port, from, to, pid, data); };
+  link.OnDataUI = [this](TObject* s, std::uint32_t port, const std::string& from,
+                         const std::string& to, std::uint8_t pid,
+                         const std::string& data) { OnUnProtoExt(s, port, from, to, pid, data); };
+  link.OnPortFrames = [this](TObject* s, std::uint32_t port, std::uint32_t frames) {
+    OnPortExt(s, port, frames);
+  };
+  link.OnVersion = [this](TObject* s, std::uint32_t high, std::uint32_t low) {
+    OnVersionExt(s, high, low);
+  };
+  link.OnAGWUp = [this](TObject* s) { OnAGWUp(s); };
+  link.OnAGWDown = [this](TObject* s) { OnAGWDown(s); };
+  link.OnAGWError = [this](TObject* s) { OnAGWError(s); };
+  link.OnRegister = [this](TObject* s, const std::string& call, const std::string& reply) {
+    OnRegisterExt(s, call, reply);
+  };
+  link.OnWriteReady = [this](TObject* s) { OnWriteReadyExt(s); };
+  link.OnConnectionFrames = [this](TObject* s, std::uint32_t port, const std::string& from,
+                                   const std::string& to, std::uint32_t frames) {
+    OnConnectionFramesExt(s, port, from, to, frames);
+  };
+}
+
 void TAGWAPI::OnConnectExt(TObject* /*Sender*/, std::uint32_t dwPort, const std::string& szFrom,
                            const std::string& szTo, const std::string& szMessage) {
   LogLine(3, "{AGW} <OnConnect>");
   LogLine(4, "{AGW} <OnConnect> Port(", dwPort, ") From(", szFrom, ") To(", szTo, ")");
   LogLine(4, "{AGW} <OnConnect> Message(", szMessage, ")");
   DumpHex(5, szMessage);
-  const auto alive = FLifetime.Watch();
-  FireEvent(OnConnect, AsInt(dwPort), szFrom, szTo, szMessage);
-  if (*alive && FAX25) AX25Conn(AsInt(dwPort), szFrom, szTo);
+  if (FireEvent(FLifetime, OnConnect, AsInt(dwPort), szFrom, szTo, szMessage) && FAX25)
+    AX25Conn(AsInt(dwPort), szFrom, szTo);
 }
 
 void TAGWAPI::OnDisconnectExt(TObject* /*Sender*/, std::uint32_t dwPort, const std::string& szFrom,
@@ -41,23 +76,24 @@ void TAGWAPI::OnDisconnectExt(TObject* /*Sender*/, std::uint32_t dwPort, const s
   LogLine(3, "{AGW} <OnDisconnect>");
   LogLine(4, "{AGW} <OnDisconnect> Port(", dwPort, ") From(", szFrom, ") To(", szTo, ")");
   DumpHex(5, szMessage);
-  const auto alive = FLifetime.Watch();
-  if (UpCaseStr(szMessage).find("RETRYOUT") != std::string::npos)
-    FireEvent(OnRetryOut, AsInt(dwPort), szFrom, szTo, szMessage);
-  else
-    FireEvent(OnDisconnect, AsInt(dwPort), szFrom, szTo, szMessage);
-  if (*alive && FAX25) AX25Disc(AsInt(dwPort), szFrom, szTo);
+  const bool alive =
+      UpCaseStr(szMessage).find("RETRYOUT") != std::string::npos
+          ? FireEvent(FLifetime, OnRetryOut, AsInt(dwPort), szFrom, szTo, szMessage)
+          : FireEvent(FLifetime, OnDisconnect, AsInt(dwPort), szFrom, szTo, szMessage);
+  if (alive && FAX25) AX25Disc(AsInt(dwPort), szFrom, szTo);
 }
 
 void TAGWAPI::OnDataExt(TObject* /*Sender*/, std::uint32_t dwPort, const std::string& szFrom,
                         const std::string& szTo, std::uint8_t bPid, const std::string& szData) {
-  LogLine(3, "{AGW} <OnData>");
-  LogLine(4, "{AGW} <OnData> Port(", dwPort, ") From(", szFrom, ") To(", szTo, ")");
-  LogLine(4, "{AGW} <OnData> Pid(", bPid, ")");
-  DumpHex(5, szData);
-  const auto alive = FLifetime.Watch();
-  FireEvent(OnData, AsInt(dwPort), szFrom, szTo, std::int32_t{bPid}, szData);
-  if (*alive && FAX25) AX25Get(AsInt(dwPort), szFrom, szTo, szData);
+  if (LogEnabled(3)) {
+    LogLine(3, "{AGW} <OnData>");
+    LogLine(4, "{AGW} <OnData> Port(", dwPort, ") From(", szFrom, ") To(", szTo, ")");
+    LogLine(4, "{AGW} <OnData> Pid(", bPid, ")");
+    DumpHex(5, szData);
+  }
+  if (FireEvent(FLifetime, OnData, AsInt(dwPort), szFrom, szTo, std::int32_t{bPid}, szData) &&
+      FAX25)
+    AX25Get(AsInt(dwPort), szFrom, szTo, szData);
 }
 
 void TAGWAPI::OnUnProtoExt(TObject* /*Sender*/, std::uint32_t dwPort, const std::string& szFrom,
@@ -66,7 +102,7 @@ void TAGWAPI::OnUnProtoExt(TObject* /*Sender*/, std::uint32_t dwPort, const std:
   LogLine(4, "{AGW} <OnUnproto> Port(", dwPort, ") From(", szFrom, ") To(", szTo, ")");
   LogLine(4, "{AGW} <OnUnProto> Pid(", bPid, ")");
   DumpHex(5, szData);
-  FireEvent(OnUnproto, AsInt(dwPort), szFrom, szTo, std::int32_t{bPid}, szData);
+  FireEvent(FLifetime, OnUnproto, AsInt(dwPort), szFrom, szTo, std::int32_t{bPid}, szData);
 }
 
 void TAGWAPI::OnMonitorExt(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
@@ -75,9 +111,9 @@ void TAGWAPI::OnMonitorExt(TObject* Sender, std::uint32_t dwPort, const std::str
   LogLine(4, "{AGW} <OnMonitor> Port(", dwPort, ") From(", szFrom, ") To(", szTo, ")");
   LogLine(4, "{AGW} <OnMonitor> Pid(", bPid, ")");
   DumpHex(5, szText);
-  const auto alive = FLifetime.Watch();
-  FireEvent(OnMonitor, AsInt(dwPort), szFrom, szTo, std::int32_t{bPid}, szText);
-  if (!*alive || !OnMonitorData) return;
+  if (!FireEvent(FLifetime, OnMonitor, AsInt(dwPort), szFrom, szTo, std::int32_t{bPid}, szText) ||
+      !OnMonitorData)
+    return;
   TL2* link = dynamic_cast<TL2*>(Sender);
   if (link == nullptr) link = FL2.get();
   if (link == nullptr) return;
@@ -86,16 +122,14 @@ void TAGWAPI::OnMonitorExt(TObject* Sender, std::uint32_t dwPort, const std::str
   std::uint32_t length = 0;
   link->GetHeader(szText, port, from, to, via, type, pid, nr, ns, length, info);
   // The port comes from the header text; the link event's port is not used.
-  FireEvent(OnMonitorData, PortNumber(port), from, to, via, type, pid, nr, ns, info);
+  FireEvent(FLifetime, OnMonitorData, PortNumber(port), from, to, via, type, pid, nr, ns, info);
 }
 
 void TAGWAPI::OnKissExt(TObject* Sender, std::uint32_t dwPort, const std::string& szData) {
   LogLine(3, "{AGW} <OnRaw>");
   LogLine(4, "{AGW} <OnRaw> Port(", dwPort, ")");
   DumpHex(5, szData);
-  const auto alive = FLifetime.Watch();
-  FireEvent(OnRaw, AsInt(dwPort), szData);
-  if (!*alive || !OnRawDecode) return;
+  if (!FireEvent(FLifetime, OnRaw, AsInt(dwPort), szData) || !OnRawDecode) return;
   TL2* link = dynamic_cast<TL2*>(Sender);
   if (link == nullptr) link = FL2.get();
   if (link == nullptr) return;
@@ -105,15 +139,15 @@ void TAGWAPI::OnKissExt(TObject* Sender, std::uint32_t dwPort, const std::string
   bool pf = false;
   std::uint32_t length = 0;
   link->KissDecode(szData, from, to, via, kind, nr, ns, type, pf, pid, length, info);
-  FireEvent(OnRawDecode, AsInt(dwPort), from, to, via, type, std::int32_t{nr}, std::int32_t{ns}, pf,
-            std::int32_t{pid}, info);
+  FireEvent(FLifetime, OnRawDecode, AsInt(dwPort), from, to, via, type, std::int32_t{nr},
+            std::int32_t{ns}, pf, std::int32_t{pid}, info);
 }
 
 void TAGWAPI::OnRegisterExt(TObject* /*Sender*/, const std::string& szCall,
                             const std::string& szRegister) {
   LogLine(3, "{AGW} <OnRegister>");
   if (szRegister.empty()) return;
-  FireEvent(OnRegister, szCall, szRegister[0] == '\x01');
+  FireEvent(FLifetime, OnRegister, szCall, szRegister[0] == '\x01');
 }
 
 void TAGWAPI::OnAGWUp(TObject* /*Sender*/) {
@@ -138,7 +172,7 @@ void TAGWAPI::OnAGWDown(TObject* /*Sender*/) {
   if (FHoldTimer) FHoldTimer->SetEnabled(false);
   if (FPortReportTimer) FPortReportTimer->SetEnabled(false);
   LogLine(3, "{AGW} <OnAGWDown> L2 Object is now Active(", BooltoStr(FActive), ")");
-  FireEvent(OnReady, false);
+  FireEvent(FLifetime, OnReady, false);
 }
 
 void TAGWAPI::OnAGWError(TObject* /*Sender*/) {
@@ -150,7 +184,7 @@ void TAGWAPI::OnAGWError(TObject* /*Sender*/) {
     ScheduleReopen();
     return;
   }
-  FireEvent(OnError);
+  FireEvent(FLifetime, OnError);
 }
 
 void TAGWAPI::OnPortExt(TObject* /*Sender*/, std::uint32_t dwPort, std::uint32_t /*dwFrames*/) {
@@ -164,10 +198,7 @@ void TAGWAPI::OnPortExt(TObject* /*Sender*/, std::uint32_t dwPort, std::uint32_t
     FPortMax = FL2->PortMax;
   }
   const auto alive = FLifetime.Watch();
-  if (AsInt(dwPort) == FPortMax) {
-    FireEvent(OnPort);
-    if (!*alive) return;
-  }
+  if (AsInt(dwPort) == FPortMax && !FireEvent(FLifetime, OnPort)) return;
   // Each report tries again, so a service enabled or stopped since starts with the next one.
   if (Beacon && FL2Beacon && !FL2Beacon->Active()) {
     FL2Beacon->SetActive(true);  // sends its first round at once, through OnBeaconExt
@@ -186,7 +217,7 @@ void TAGWAPI::OnVersionExt(TObject* /*Sender*/, std::uint32_t dwHigh, std::uint3
   FReopens = 0;
   // Version requests of the application's own are answered too; the wait is for the first.
   if (!FPortReported && !(FPortReportTimer && FPortReportTimer->Enabled())) ArmPortReportWait();
-  FireEvent(OnReady, true);
+  FireEvent(FLifetime, OnReady, true);
 }
 
 void TAGWAPI::OnAGWRead(TObject* /*Sender*/, std::uint32_t dwPort, std::uint8_t bPid,
@@ -203,15 +234,13 @@ void TAGWAPI::OnAGWRead(TObject* /*Sender*/, std::uint32_t dwPort, std::uint8_t 
     LogLine(1, "{AGW} <OnRead> L2 Object not Allocated");
     return;
   }
-  FireEvent(OnRead, AsInt(dwPort), std::int32_t{bPid}, std::string(1, cDataKind), szFrom, szTo,
-            szData);
+  FireEvent(FLifetime, OnRead, AsInt(dwPort), std::int32_t{bPid}, std::string(1, cDataKind), szFrom,
+            szTo, szData);
 }
 
 void TAGWAPI::OnWriteReadyExt(TObject* /*Sender*/) {
   LogLine(3, "{AGW} <OnWriteReady>");
-  const auto alive = FLifetime.Watch();
-  FireEvent(OnWriteReady);
-  if (*alive && FAX25) ReleaseChannels(kHeldForQueue);
+  if (FireEvent(FLifetime, OnWriteReady) && FAX25) ReleaseChannels(kHeldForQueue);
 }
 
 void TAGWAPI::OnConnectionFramesExt(TObject* /*Sender*/, std::uint32_t dwPort,

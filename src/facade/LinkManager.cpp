@@ -266,10 +266,10 @@ void TAGWAPI::ReleaseChannels(std::int32_t Reason) {
   std::vector<std::int32_t> ids;
   for (const LinkCB* block = FLinkHead.get(); block != nullptr; block = block->Next.get())
     if (block->Hold == Reason) ids.push_back(block->ChannelId);
-  const auto alive = FLifetime.Watch();
+  TLifetime::TScope alive(FLifetime);
   for (const std::int32_t id : ids) {
     ReleaseChannel(id);
-    if (!*alive) return;
+    if (!alive.Alive()) return;
   }
 }
 
@@ -279,7 +279,7 @@ void TAGWAPI::ReleaseChannel(std::int32_t ChannelId) {
   block->Hold = 0;
   LogLine(3, "{AGW} <AX25Ready> Channel(", ChannelId, ") ready, ", block->Outstanding,
           " frames outstanding");
-  FireEvent(OnAX25Ready, ChannelId);
+  FireEvent(FLifetime, OnAX25Ready, ChannelId);
 }
 
 void TAGWAPI::AX25Conn(std::int32_t Port, const std::string& From, const std::string& To) {
@@ -311,7 +311,7 @@ void TAGWAPI::AX25Conn(std::int32_t Port, const std::string& From, const std::st
   block->Status = kConnected;
   block->MyCall = To;
   block->HisCall = From;
-  FireEvent(OnAX25Connect, block->ChannelId);
+  FireEvent(FLifetime, OnAX25Connect, block->ChannelId);
 }
 
 void TAGWAPI::AX25Get(std::int32_t Port, const std::string& From, const std::string& To,
@@ -333,7 +333,7 @@ void TAGWAPI::AX25Get(std::int32_t Port, const std::string& From, const std::str
     return;
   }
   LogLine(3, "{AGW} <AX25Get> Data Received");
-  FireEvent(OnAX25Receive, block->ChannelId, Data);
+  FireEvent(FLifetime, OnAX25Receive, block->ChannelId, Data);
 }
 
 void TAGWAPI::AX25Disc(std::int32_t Port, const std::string& From, const std::string& To) {
@@ -350,11 +350,9 @@ void TAGWAPI::AX25Disc(std::int32_t Port, const std::string& From, const std::st
   }
   LogLine(3, "{AGW} <AX25Disc> Channel Disconnected");
   const std::int32_t id = block->ChannelId;
-  const auto alive = FLifetime.Watch();
-  FireEvent(OnAX25Disconnect, id);
   // The handler may have closed the table or freed the component; find the block again by its
   // identifier, which no other block ever gets.
-  if (!*alive) return;
+  if (!FireEvent(FLifetime, OnAX25Disconnect, id)) return;
   LogLine(3, "{AGW} <AX25Disc> Channel Removed");
   if (LinkCB* still = FindChannel(id)) Dlte(still);
 }

@@ -26,10 +26,9 @@ void TAGWAPI::OnBeaconExt(TObject* /*Sender*/, std::uint32_t dwPort, const std::
     LogLine(1, "{AGW} <OnBeacon> Beacon Object not allocated");
     return;
   }
-  const auto alive = FLifetime.Watch();
   const auto port = static_cast<std::int32_t>(dwPort);
-  FireEvent(OnBeacon, port, szFrom, szTo, szVia, szMessage);
-  if (*alive && BeaconAuto) BeaconPost(port, szFrom, szTo, szVia, szMessage);
+  if (FireEvent(FLifetime, OnBeacon, port, szFrom, szTo, szVia, szMessage) && BeaconAuto)
+    BeaconPost(port, szFrom, szTo, szVia, szMessage);
 }
 
 void TAGWAPI::BeaconPost(std::int32_t Port, const std::string& From, const std::string& To,
@@ -68,11 +67,10 @@ void TAGWAPI::OnDigiExt(TObject* /*Sender*/, TL2* /*lpL2*/, std::uint32_t dwPort
     LogLine(1, "{AGW} <OnDigi> Digi Object not allocated");
     return;
   }
-  const auto alive = FLifetime.Watch();
   const auto port = static_cast<std::int32_t>(dwPort);
-  FireEvent(OnDigi, port, szFrom, szTo, szDigiId, szData);
   // The marked frame goes round again, for the next hop of its path.
-  if (*alive && DigiAuto) DigiPost(port, szFrom, szTo, szData);
+  if (FireEvent(FLifetime, OnDigi, port, szFrom, szTo, szDigiId, szData) && DigiAuto)
+    DigiPost(port, szFrom, szTo, szData);
 }
 
 void TAGWAPI::DigiPost(std::int32_t Port, const std::string& From, const std::string& To,

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "framework/EventLoopImpl.h"
 
@@ -36,7 +37,11 @@ struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
   std::uint64_t generation = 0;  // bumped by every Open and Close; stale completions are ignored
   bool connecting = false;
   bool connected = false;
+  // A read lands in chunk, where the owner takes it without a copy; only what a read handler
+  // leaves there moves to received, before the next read.
   std::string received;
+  std::string taken;      // what TakeReceived handed out from received
+  std::size_t fresh = 0;  // bytes at the start of chunk not yet taken
   // The send queue: `inFlight` from `inFlightPos` is being written and is never touched while a
   // write is outstanding; SendText appends to `waiting`, which takes its place when it is done.
   std::string inFlight;
@@ -128,9 +133,13 @@ struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
                                                     const asio::error_code& ec, std::size_t n) {
       if (gen != self->generation || self->owner == nullptr) return;
       if (n > 0) {
-        self->received.append(self->chunk.data(), n);
+        if (self->received.empty())
+          self->fresh = n;
+        else
+          self->received.append(self->chunk.data(), n);
         self->Fire(self->owner->OnRead);
         if (self->owner == nullptr || gen != self->generation) return;
+        self->KeepFresh();
       }
       if (ec == asio::error::eof && self->sendError) {
         // The failed write took the reset's error code; the end of the stream is that reset.
@@ -145,6 +154,20 @@ struct TClientSocket::Impl : std::enable_shared_from_this<TClientSocket::Impl> {
         self->StartRead(gen);
       }
     });
+  }
+
+  // The next read reuses chunk: what is still untaken there waits in received.
+  void KeepFresh() {
+    if (fresh == 0) return;
+    received.append(chunk.data(), fresh);
+    fresh = 0;
+  }
+
+  std::string_view Take() {
+    if (received.empty()) return {chunk.data(), std::exchange(fresh, 0)};
+    taken.clear();
+    taken.swap(received);
+    return taken;
   }
 
   // Writes what the kernel takes now, when nothing is queued before it; the bytes written. An
@@ -218,6 +241,7 @@ void TClientSocket::Open() {
   if (im.connected || im.connecting) return;
   im.Shut();
   im.received.clear();
+  im.fresh = 0;
   im.connecting = true;
   const std::uint64_t gen = im.generation;
   auto self = FImpl;
@@ -304,13 +328,15 @@ std::size_t TClientSocket::SendQueued() const {
 }
 
 std::string TClientSocket::ReceiveText() {
-  std::string out;
-  out.swap(FImpl->received);
-  return out;
+  return std::string(FImpl->Take());
+}
+
+std::string_view TClientSocket::TakeReceived() {
+  return FImpl->Take();
 }
 
 std::size_t TClientSocket::ReceiveLength() const {
-  return FImpl->received.size();
+  return FImpl->received.size() + FImpl->fresh;
 }
 
 }  // namespace ravelin

@@ -1,4 +1,6 @@
 // Inbound dispatch: every whole frame from the engine becomes the link's events.
+#include <algorithm>
+
 #include "ravelin/AGWL2.h"
 #include "ravelin/HexStr.h"
 #include "ravelin/ReqLib32.h"
@@ -32,41 +34,86 @@ std::string NoticeStation(const std::string& notice) {
 
 }  // namespace
 
+// Out of line, so that it costs the dispatch nothing while the trace is off.
+void TL2::TraceFrame(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
+                     const std::string& szFrom, const std::string& szTo, std::uint32_t dwLen,
+                     const std::string& szData) {
+  if (cDataKind == 'K') {
+    Log(4, "{L2} Decode KISS Port(", dwPort, ") Kind[", cDataKind, "] Len(", dwLen,
+        ") + RAW AX.25 Frame");
+  } else {
+    const std::uint8_t level = (cDataKind == 'G' || cDataKind == 'H' || cDataKind == 'g') ? 5 : 4;
+    if (LogEnabled(level))
+      PutLog(level, Concat("{L2} Decode Args Port(", dwPort, ") Kind[", cDataKind, "] {",
+                           HexByte(bPid), "} <", szFrom, "> <", szTo, "> Len(", dwLen, ") + DATA"));
+  }
+  if (cDataKind == 'I' || cDataKind == 'S' || cDataKind == 'T') {
+    Log(4, "AGWMessage <", cDataKind, ">");
+    DumpHex(5, szData);
+  }
+}
+
+void TL2::TraceData(std::uint8_t bPid) {
+  Log(4, "{L2} About to convert cPid <FOnData>");
+  DumpHex(4, std::string(1, static_cast<char>(bPid)));
+  Log(4, "{L2} Fired Event <FOnData>");
+}
+
+// The path of connected data, the bulk of what an engine sends: kept in DecodeFrame's stage 2.
+inline void TL2::DecodeData(TLifetime::TScope& Alive, std::uint32_t dwPort, std::uint8_t bPid,
+                            const std::string& szFrom, const std::string& szTo,
+                            const std::string& szData) {
+  if (!OnData) return;
+  if (LogEnabled(4)) TraceData(bPid);
+  FireEvent(Alive, OnData, this, dwPort, szFrom, szTo, bPid, szData);
+}
+
 void TL2::Decode(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
                  const std::string& szTo, std::uint32_t dwLen, const std::string& szData) {
-  std::string from, to;
-  const auto alive = FLifetime.Watch();
-  try {
-    if (cDataKind == 'K') {
-      Log(4, "{L2} Decode KISS Port(", dwPort, ") Kind[", cDataKind, "] Len(", dwLen,
-          ") + RAW AX.25 Frame");
-    } else {
-      const std::uint8_t level = (cDataKind == 'G' || cDataKind == 'H' || cDataKind == 'g') ? 5 : 4;
-      if (LogEnabled(level))
-        PutLog(level,
-               Concat("{L2} Decode Args Port(", dwPort, ") Kind[", cDataKind, "] {", HexByte(bPid),
-                      "} <", szFrom, "> <", szTo, "> Len(", dwLen, ") + DATA"));
-    }
-    if (cDataKind == 'I' || cDataKind == 'S' || cDataKind == 'T') {
-      Log(4, "AGWMessage <", cDataKind, ">");
-      DumpHex(5, szData);
-    }
-    from = UpCaseStr(szFrom);
-    to = UpCaseStr(szTo);
-    FireEvent(OnRead, this, dwPort, bPid, cDataKind, from, to, szData);
-  } catch (...) {
-    if (*alive) Log(1, "{L2} Exception on Module TL2.Decode (Initial)");
+  const auto lower = [](const std::string& call) {
+    return std::any_of(call.begin(), call.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  };
+  // Engines send capitals: the copies are only for those that do not.
+  TLifetime::TScope alive(FLifetime);
+  if (!lower(szFrom) && !lower(szTo)) {
+    DecodeFrame(alive, dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData, szFrom, szTo);
     return;
   }
-  if (!*alive) return;
+  std::string from, to;
   try {
-    DecodeKind(dwPort, bPid, cDataKind, from, to, szData);
+    from = UpCaseStr(szFrom);
+    to = UpCaseStr(szTo);
   } catch (...) {
-    if (!*alive) return;
+    Log(1, "{L2} Exception on Module TL2.Decode (Initial)");
+    return;
+  }
+  DecodeFrame(alive, dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData, from, to);
+}
+
+void TL2::DecodeFrame(TLifetime::TScope& alive, std::uint32_t dwPort, std::uint8_t bPid,
+                      char cDataKind, const std::string& szFrom, const std::string& szTo,
+                      std::uint32_t dwLen, const std::string& szData, const std::string& From,
+                      const std::string& To) {
+  try {
+    // Every line of this stage is at level 4 or 5: one test while the trace is off.
+    if (LogEnabled(4)) TraceFrame(dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData);
+    if (!FireEvent(alive, OnRead, this, dwPort, bPid, cDataKind, From, To, szData)) return;
+  } catch (...) {
+    if (alive.Alive()) Log(1, "{L2} Exception on Module TL2.Decode (Initial)");
+    return;
+  }
+  try {
+    if (cDataKind == 'D')
+      DecodeData(alive, dwPort, bPid, From, To, szData);
+    else
+      DecodeKind(dwPort, bPid, cDataKind, From, To, szData);
+  } catch (...) {
+    if (!alive.Alive()) return;
     if (cDataKind == 'I' || cDataKind == 'S' || cDataKind == 'T')
       Log(1, "{L2} Exception on Module TL2.Decode (FrameTSI) Kind{", cDataKind, "}");
     else
       Log(1, "{L2} Exception on Module TL2.Decode (Frame", cDataKind, ")");
+    if (cDataKind == 'D') Log(1, "{L2} szFrom=", From, " szTo=", To, " Data=", szData);
   }
 }
 
@@ -77,7 +124,7 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
     case 'K':
       Log(5, "AGW Message <K>");
       DumpHex(5, szData);
-      FireEvent(OnKissBefore, this, dwPort, szData);
+      FireEvent(FLifetime, OnKissBefore, this, dwPort, szData);
       break;
     case 'H': {
       std::string rest = szFrom;
@@ -88,14 +135,14 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
       ParseParam(dwPort, szData);
       if (OnParameter) {
         Log(4, "{L2} Fired Event <FOnParameter>");
-        FireEvent(OnParameter, this);
+        FireEvent(FLifetime, OnParameter, this);
       }
       break;
     case 'G':
       ParsePort(szData);
       if (OnPort) {
         Log(4, "{L2} Fired Event <FOnPort>");
-        FireEvent(OnPort, this);
+        FireEvent(FLifetime, OnPort, this);
       }
       break;
     case 'R':
@@ -104,7 +151,7 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
       FVersionLow = static_cast<std::int32_t>(Word16(szData, 4));
       if (OnVersion) {
         Log(4, "{L2} Fired Event <FOnVersion>");
-        FireEvent(OnVersion, this, static_cast<std::uint32_t>(FVersionHigh),
+        FireEvent(FLifetime, OnVersion, this, static_cast<std::uint32_t>(FVersionHigh),
                   static_cast<std::uint32_t>(FVersionLow));
       }
       break;
@@ -115,7 +162,7 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
       if (PCB* record = Record(dwPort)) record->Frames = static_cast<std::int32_t>(count);
       if (OnPortFrames) {
         Log(4, "{L2} Fired Event <FOnPortFrames>");
-        FireEvent(OnPortFrames, this, dwPort, count);
+        FireEvent(FLifetime, OnPortFrames, this, dwPort, count);
       }
       break;
     }
@@ -126,10 +173,10 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
       const bool registration =
           cDataKind == 'X' || (!FRegisterAsked.empty() && szFrom == FRegisterAsked);
       if (registration) FRegisterAsked.clear();
-      const auto alive = FLifetime.Watch();
-      FireEvent(registration ? OnRegister : OnUnRegister, this, szFrom, szData);
       // An empty reply says nothing about the registration.
-      if (*alive && !szData.empty()) FRegister = (szData[0] == '\x01') == registration;
+      if (FireEvent(FLifetime, registration ? OnRegister : OnUnRegister, this, szFrom, szData) &&
+          !szData.empty())
+        FRegister = (szData[0] == '\x01') == registration;
       break;
     }
     case 'Y': {
@@ -137,7 +184,7 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
       const std::uint32_t count = Word16(szData, 0) + (Word16(szData, 2) << 16);
       if (OnConnectionFrames) {
         Log(4, "{L2} Fired Event <FOnConnectionFrames>");
-        FireEvent(OnConnectionFrames, this, dwPort, szFrom, szTo, count);
+        FireEvent(FLifetime, OnConnectionFrames, this, dwPort, szFrom, szTo, count);
       }
       break;
     }
@@ -146,9 +193,6 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
       break;
     case 'd':
       DecodeDisconnect(dwPort, szFrom, szTo, szData);
-      break;
-    case 'D':
-      DecodeData(dwPort, bPid, szFrom, szTo, szData);
       break;
     case 'U':
       DecodeUnproto(dwPort, szData);
@@ -167,21 +211,18 @@ void TL2::DecodeKind(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
 // line of the notice as its message, so the first gets the first line and a further one the next
 // (empty for a one-line notice). False when a handler destroyed the link.
 bool TL2::FireNotice(std::uint32_t dwPort, const std::string& szData, const NoticeEvents& events) {
-  const auto alive = FLifetime.Watch();
   std::string lines = GetStrZ(szData);
   if (*events.First) {
     Log(4, "{L2} Fired Event <", events.FirstName, ">");
-    FireEvent(*events.First, this, dwPort, events.Station, PopBang(lines, '\r'));
-    if (!*alive) return false;
+    if (!FireEvent(FLifetime, *events.First, this, dwPort, events.Station, PopBang(lines, '\r')))
+      return false;
   }
-  if (*events.Any) {
-    FireEvent(*events.Any, this, dwPort, events.Station, PopBang(lines, '\r'));
-    if (!*alive) return false;
-  }
-  if (*events.Ext) {
-    FireEvent(*events.Ext, this, dwPort, events.HdrFrom, events.HdrTo, PopBang(lines, '\r'));
-    if (!*alive) return false;
-  }
+  if (*events.Any &&
+      !FireEvent(FLifetime, *events.Any, this, dwPort, events.Station, PopBang(lines, '\r')))
+    return false;
+  if (*events.Ext && !FireEvent(FLifetime, *events.Ext, this, dwPort, events.HdrFrom, events.HdrTo,
+                                PopBang(lines, '\r')))
+    return false;
   return true;
 }
 
@@ -219,24 +260,8 @@ void TL2::DecodeDisconnect(std::uint32_t dwPort, const std::string& szFrom, cons
   }
 }
 
-void TL2::DecodeData(std::uint32_t dwPort, std::uint8_t bPid, const std::string& szFrom,
-                     const std::string& szTo, const std::string& szData) {
-  if (!OnData) return;
-  const auto alive = FLifetime.Watch();
-  try {
-    Log(4, "{L2} About to convert cPid <FOnData>");
-    if (LogEnabled(4)) DumpHex(4, std::string(1, static_cast<char>(bPid)));
-    Log(4, "{L2} Fired Event <FOnData>");
-    FireEvent(OnData, this, dwPort, szFrom, szTo, bPid, szData);
-  } catch (...) {
-    if (!*alive) return;
-    Log(1, "{L2} Exception on Module TL2.Decode (FrameD)");
-    Log(1, "{L2} szFrom=", szFrom, " szTo=", szTo, " Data=", szData);
-  }
-}
-
 void TL2::DecodeUnproto(std::uint32_t dwPort, const std::string& szData) {
-  const auto alive = FLifetime.Watch();
+  TLifetime::TScope alive(FLifetime);
   MonitorFields h;
   try {
     h.Parse(*this, szData);
@@ -254,16 +279,15 @@ void TL2::DecodeUnproto(std::uint32_t dwPort, const std::string& szData) {
   if (!OnDataUI) return;
   try {
     Log(4, "{L2} Fired Event <FOnDataUI>");
-    FireEvent(OnDataUI, this, dwPort, h.From, h.To, pid, h.Info);
+    FireEvent(FLifetime, OnDataUI, this, dwPort, h.From, h.To, pid, h.Info);
   } catch (...) {
-    if (*alive) Log(1, "{L2} Exception on Module TL2.Decode.FrameU(OnDataUI Event)");
+    if (alive.Alive()) Log(1, "{L2} Exception on Module TL2.Decode.FrameU(OnDataUI Event)");
   }
 }
 
 void TL2::DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
                           const std::string& szFrom, const std::string& szTo,
                           const std::string& szData) {
-  const auto alive = FLifetime.Watch();
   MonitorFields h;
   h.Parse(*this, szData);
   const auto masked = [&](char letter) { return FMonitor.find(letter) != std::string::npos; };
@@ -271,21 +295,20 @@ void TL2::DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKin
   const auto pid = bPid != 0 ? bPid : static_cast<std::uint8_t>(CalcHex(h.Pid));
   // Each returns false when a handler destroyed the link.
   const auto monitor = [&] {
-    FireEvent(OnMonitor, this, dwPort, szFrom, szTo, pid, szData);
-    return *alive;
+    return FireEvent(FLifetime, OnMonitor, this, dwPort, szFrom, szTo, pid, szData);
   };
   const auto iframe = [&] {
     if (!monitor()) return;
     if (!OnIFrame) return;
     Log(4, "{L2} Fired Event <FOnIFrame>");
-    FireEvent(OnIFrame, this, dwPort, h.From, h.To, h.Via, h.FrameType, h.Pid,
+    FireEvent(FLifetime, OnIFrame, this, dwPort, h.From, h.To, h.Via, h.FrameType, h.Pid,
               static_cast<std::uint32_t>(h.NR), static_cast<std::uint32_t>(h.NS), h.Len, h.Info);
   };
   const auto sframe = [&](std::uint32_t nr) {
     if (!monitor()) return;
     if (!OnSFrame) return;
     Log(4, "{L2} Fired Event <FOnSFrame>");
-    FireEvent(OnSFrame, this, dwPort, szFrom, szTo, h.Via, h.FrameType, nr);
+    FireEvent(FLifetime, OnSFrame, this, dwPort, szFrom, szTo, h.Via, h.FrameType, nr);
   };
   // SABME is the connect request of AX.25 2.2, which Dire Wolf tries first; it is filed with
   // SABM.
@@ -304,8 +327,9 @@ void TL2::DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKin
       if (!monitor()) return;
       if (OnUIFrame) {
         Log(4, "{L2} Fired Event <FOnUIFrame>");
-        FireEvent(OnUIFrame, this, dwPort, h.From, h.To, h.Via, h.FrameType, h.Pid, h.Len, h.Info);
-        if (!*alive) return;
+        if (!FireEvent(FLifetime, OnUIFrame, this, dwPort, h.From, h.To, h.Via, h.FrameType, h.Pid,
+                       h.Len, h.Info))
+          return;
       }
     }
     if (IsOneOf(type, {"RR", "RNR", "REJ"}) && masked('S'))

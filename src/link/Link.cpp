@@ -1,8 +1,10 @@
 // The engine link's transport: connection lifecycle, the write path with its 255-byte split, and
 // reassembly of the received byte stream into whole frames.
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <system_error>
+#include <utility>
 
 #include "ravelin/AGWL2.h"
 #include "ravelin/ReqLib32.h"
@@ -68,7 +70,7 @@ TL2::TL2(TObject* /*AOwner*/, const std::string& /*AText*/)
   };
   FSocket->OnWriteReady = [this](TObject* sender) { AGWWriteReady(sender); };
   FSocket->SendLimit = FWriteLimit;
-  FireEvent(OnCreate, this);
+  FireEvent(FLifetime, OnCreate, this);
 }
 
 TL2::~TL2() {
@@ -76,7 +78,7 @@ TL2::~TL2() {
   FFrameTimer.reset();
   Log(1, "{L2} AGW Object Destroyed");
   try {
-    FireEvent(OnDestroy, this);
+    FireEvent(FLifetime, OnDestroy, this);
   } catch (...) {
     // A destructor must not throw; the handler's failure has nowhere to go.
   }
@@ -92,11 +94,13 @@ void TL2::CleanUp() {
 
 void TL2::ResetReceive() {
   // Bytes of a half-received frame belong to the connection that carried them.
-  FBuffer.clear();
-  FBufferPos = 0;
+  FHeaderLen = 0;
   FPending = false;
-  // A frame already taken is not: a handler that closes the link is still handed its data, and the
-  // next header clears it.
+  FPartLen = 0;
+  FBuffer.clear();
+  // A frame already taken is not: a handler that closes the link is still handed its data. The
+  // rest of the read being dispatched is dropped.
+  if (FDecoding) FReceiveReset = true;
 }
 
 void TL2::ClearPorts() {
@@ -262,85 +266,204 @@ bool TL2::SendAGW(const std::string& Bytes) {
 }
 
 bool TL2::Store(const std::string& Bytes) {
-  try {
-    // Drop the consumed prefix once it dominates the buffer: linear work whatever the cut.
-    if (FDecoding) {
-      // A read nested in a handler only queues its bytes (see Drain).
-    } else if (FBufferPos == FBuffer.size()) {
-      FBuffer.clear();
-      FBufferPos = 0;
-    } else if (FBufferPos > 4096 && FBufferPos * 2 > FBuffer.size()) {
-      FBuffer.erase(0, FBufferPos);
-      FBufferPos = 0;
-    }
-    FBuffer.append(Bytes);
-    return Drain();
-  } catch (...) {
-    Log(1, "{L2} Exception on module Store");
-    return false;
-  }
+  return Receive(Bytes);
 }
 
 bool TL2::FragFrame() {
   try {
-    return Drain();
+    return Receive({});
   } catch (...) {
     Log(1, "{L2} Exception on module FragFrame");
     return false;
   }
 }
 
-bool TL2::DecodeTaken(const std::shared_ptr<const bool>& alive) {
-  struct Dispatching {
-    TL2& link;
-    const std::shared_ptr<const bool>& alive;
-    ~Dispatching() {
-      if (*alive) link.FDecoding = false;
-    }
-  } dispatching{*this, alive};
-  FDecoding = true;
-  Decode(FRxPort, FRxPid, FRxKind, FRxFrom, FRxTo, static_cast<std::uint32_t>(FRxLen), FFrameData);
-  return *alive;
+namespace {
+// Appends Bytes at To + Len and returns Result: a single byte in place, longer reads out of line,
+// so that the path of one-byte reads saves no registers.
+[[gnu::noinline]] bool KeepLong(char* To, std::size_t& Len, std::string_view Bytes, bool Result) {
+  if (!Bytes.empty()) std::memcpy(To + Len, Bytes.data(), Bytes.size());
+  Len += Bytes.size();
+  return Result;
 }
 
-bool TL2::Drain() {
-  // A handler that pumps the loop brings the next read here while its own frame is dispatched:
-  // those bytes wait in the buffer for the loop below, so frames keep their order and the frame
-  // being dispatched keeps its fields.
-  if (FDecoding) return !FPending;
-  // A loop rather than the recursion of "store the rest": a read may hold thousands of frames. A
-  // handler may close or reopen the link; the receive state is then reset and the loop goes on
-  // with what the new connection has brought, if anything.
-  std::shared_ptr<const bool> alive;  // taken once a frame is complete: most reads complete none
-  const auto decode = [&] {
-    if (!alive) alive = FLifetime.Watch();
-    return DecodeTaken(alive);
+inline bool Keep(char* To, std::size_t& Len, std::string_view Bytes, bool Result) {
+  if (Bytes.size() != 1) return KeepLong(To, Len, Bytes, Result);
+  To[Len++] = Bytes[0];
+  return Result;
+}
+}  // namespace
+
+bool TL2::Receive(std::string_view Bytes) {
+  // Bytes that complete nothing only join the frame being received: the path of small reads, kept
+  // free of anything else. The data part's room was made with its header.
+  if (!FDecoding) {
+    if (FPending) {
+      if (Bytes.size() < FRxLen - FPartLen) return Keep(FPart.data(), FPartLen, Bytes, false);
+    } else if (FHeaderLen + Bytes.size() < AGW_HEADER_SIZE) {
+      return Keep(FHeader.data(), FHeaderLen, Bytes, true);
+    }
+  }
+  return ReceiveFrames(Bytes);
+}
+
+bool TL2::ReceiveFrames(std::string_view Bytes) {
+  try {
+    // A handler that pumps the loop brings the next read here while its own frame is dispatched:
+    // those bytes wait for the dispatching loop, so frames keep their order.
+    if (FDecoding) {
+      FBuffer.append(Bytes);
+      return !FPending;
+    }
+    return DispatchFrames(Bytes);
+  } catch (...) {
+    Log(1, "{L2} Exception on module Store");
+    return false;
+  }
+}
+
+void TL2::TakeHeader(const char* Header) {
+  FRxPort = static_cast<std::uint8_t>(static_cast<std::uint8_t>(Header[0]) + 1);
+  FRxKind = Header[4];
+  FRxPid = static_cast<std::uint8_t>(Header[6]);
+  std::memcpy(FRxCalls.data(), Header + 8, FRxCalls.size());
+  FRxLen = static_cast<std::uint8_t>(Header[28]) + 256u * static_cast<std::uint8_t>(Header[29]);
+  FPending = true;
+}
+
+namespace {
+// The frame being dispatched, with the texts its handlers are given. It lives in the dispatching
+// stack frame, not in the link, so that those texts stay valid for the whole of a handler's call
+// even when the handler frees the link. From and To are kept from one frame to the next while the
+// header's fields stay the same, as they do for a run of data frames.
+struct TRxFrame {
+  std::string From, To, Data;
+  std::array<char, 20> Calls{};
+  bool CallsSet = false;
+  bool Lower = false;  // From or To has a lower-case letter
+
+  // The From and To fields of a header, 20 bytes. Inline: it runs for every frame.
+  [[gnu::always_inline]] void SetCalls(const char* calls) {
+    if (!CallsSet || !Same(calls, Calls.data())) Decode(calls);
+  }
+  void Decode(const char* calls) {
+    std::memcpy(Calls.data(), calls, Calls.size());
+    CallsSet = true;
+    From.assign(CallField(0));
+    To.assign(CallField(kCallField));
+    Lower = HasLower(From) || HasLower(To);
+  }
+  std::string_view CallField(std::size_t offset) const {
+    const std::string_view field(Calls.data() + offset, kCallField);
+    return field.substr(0, field.find('\0'));
+  }
+  // A comparison the compiler keeps to three loads a side.
+  static bool Same(const char* a, const char* b) {
+    std::uint64_t a0, a1, b0, b1;
+    std::uint32_t a2, b2;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&a1, a + 8, 8);
+    std::memcpy(&a2, a + 16, 4);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&b1, b + 8, 8);
+    std::memcpy(&b2, b + 16, 4);
+    return ((a0 ^ b0) | (a1 ^ b1) | (a2 ^ b2)) == 0;
+  }
+  static bool HasLower(const std::string& call) {
+    return std::any_of(call.begin(), call.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  }
+};
+}  // namespace
+
+bool TL2::DispatchFrames(std::string_view Bytes) {
+  TLifetime::TScope alive(FLifetime);
+  struct Dispatching {
+    TL2& link;
+    TLifetime::TScope& alive;
+    TRxFrame& frame;
+    ~Dispatching() {
+      if (!alive.Alive()) return;
+      link.FDecoding = false;
+      link.FFrameData.swap(frame.Data);
+      link.FFrameData.clear();
+    }
+  };
+  TRxFrame frame;
+  frame.Data.swap(FFrameData);
+  Dispatching dispatching{*this, alive, frame};
+  FDecoding = true;
+  FReceiveReset = false;
+  std::string queued;  // what nested reads brought, taken from FBuffer in turn
+  std::string_view in = Bytes;
+  // Hands the frame on; false when its handlers freed the link.
+  const auto dispatch = [&](std::uint8_t port, std::uint8_t pid, char kind) {
+    const auto len = static_cast<std::uint32_t>(frame.Data.size());
+    if (frame.Lower)
+      Decode(port, pid, kind, frame.From, frame.To, len, frame.Data);
+    else
+      DecodeFrame(alive, port, pid, kind, frame.From, frame.To, len, frame.Data, frame.From,
+                  frame.To);
+    if (!alive.Alive()) return false;
+    if (std::exchange(FReceiveReset, false)) in = {};
+    return true;
   };
   for (;;) {
-    if (!FPending) {
-      if (FBuffer.size() - FBufferPos < AGW_HEADER_SIZE) return true;
-      const AGWCB cb =
-          DecodeAGWHeader(std::string_view(FBuffer).substr(FBufferPos, AGW_HEADER_SIZE));
-      FBufferPos += AGW_HEADER_SIZE;
-      FFrameData.clear();
-      FRxPort = static_cast<std::uint8_t>(cb.Port + 1);
-      FRxKind = cb.DataKind;
-      FRxPid = cb.PID;
-      FRxFrom = cb.From;
-      FRxTo = cb.To;
-      FRxLen = static_cast<std::int32_t>(cb.DataLen);
-      if (FRxLen == 0) {
-        if (!decode()) return true;
+    // Mostly a read holds whole frames: each is taken where it lies.
+    if (!FPending && FHeaderLen == 0 && in.size() >= AGW_HEADER_SIZE) {
+      const auto* header = reinterpret_cast<const unsigned char*>(in.data());
+      const std::size_t len = header[28] + 256u * header[29];
+      if (in.size() - AGW_HEADER_SIZE >= len) {
+        frame.SetCalls(in.data() + 8);
+        frame.Data.clear();
+        frame.Data.append(in.data() + AGW_HEADER_SIZE, len);
+        in.remove_prefix(AGW_HEADER_SIZE + len);
+        if (!dispatch(static_cast<std::uint8_t>(header[0] + 1), header[6],
+                      static_cast<char>(header[4])))
+          return true;
         continue;
       }
-      FPending = true;
     }
-    const auto need = static_cast<std::size_t>(FRxLen);
-    if (FBuffer.size() - FBufferPos < need) return false;
-    FFrameData.assign(FBuffer, FBufferPos, need);
-    FBufferPos += need;
-    FPending = false;
-    if (!decode()) return true;
+    if (!FPending) {
+      if (FHeaderLen == 0 && in.size() >= AGW_HEADER_SIZE) {
+        TakeHeader(in.data());
+        in.remove_prefix(AGW_HEADER_SIZE);
+      } else {
+        const std::size_t take = std::min(AGW_HEADER_SIZE - FHeaderLen, in.size());
+        std::copy_n(in.begin(), take, FHeader.begin() + static_cast<std::ptrdiff_t>(FHeaderLen));
+        FHeaderLen += take;
+        in.remove_prefix(take);
+        if (FHeaderLen == AGW_HEADER_SIZE) {
+          FHeaderLen = 0;
+          TakeHeader(FHeader.data());
+        }
+      }
+      if (FPending) {
+        FPartLen = 0;
+        if (FPart.size() < FRxLen) FPart.resize(FRxLen);
+      }
+    }
+    if (FPending) {
+      const std::size_t missing = FRxLen - FPartLen;
+      if (in.size() >= missing) {
+        frame.Data.assign(FPart.data(), FPartLen);
+        frame.Data.append(in.data(), missing);
+        in.remove_prefix(missing);
+        FPending = false;
+        FPartLen = 0;
+        frame.SetCalls(FRxCalls.data());
+        if (!dispatch(FRxPort, FRxPid, FRxKind)) return true;
+        continue;
+      }
+      std::copy(in.begin(), in.end(), FPart.begin() + static_cast<std::ptrdiff_t>(FPartLen));
+      FPartLen += in.size();
+      in = {};
+    }
+    if (!in.empty()) continue;
+    // This read is used up; go on with what nested reads brought meanwhile, if anything.
+    if (FBuffer.empty()) return !FPending;
+    queued.clear();
+    queued.swap(FBuffer);
+    in = queued;
   }
 }
 
@@ -352,7 +475,7 @@ void TL2::AGWConnect(TObject* /*Sender*/) {
     const auto alive = FLifetime.Watch();
     if (OnAGWUp) {
       Log(4, "{L2} Fired Event <FOnAGWUp>");
-      FireEvent(OnAGWUp, this);
+      FireEvent(FLifetime, OnAGWUp, this);
       if (!*alive) return;
     }
     Write(0, 0, 'G', "", "", 0, "");
@@ -366,14 +489,15 @@ void TL2::AGWConnect(TObject* /*Sender*/) {
 
 void TL2::AGWRead(TObject* /*Sender*/) {
   try {
-    const std::string bytes = FSocket->ReceiveText();
+    // Taken in place: every byte is copied once, into the frame that it belongs to.
+    const std::string_view bytes = FSocket->TakeReceived();
     Log(4, "{L2} Read from AGWPE Socket ");
     DumpHex(5, bytes);
     if (bytes.empty()) return;
     FReceived += bytes.size();
-    const auto alive = FLifetime.Watch();  // a handler may destroy the link
-    Store(bytes);
-    if (*alive && FPending && FrameTimeout > 0 && !(FFrameTimer && FFrameTimer->Enabled()))
+    TLifetime::TScope alive(FLifetime);  // a handler may destroy the link
+    Receive(bytes);
+    if (alive.Alive() && FPending && FrameTimeout > 0 && !(FFrameTimer && FFrameTimer->Enabled()))
       WatchPendingFrame();
   } catch (...) {
     Log(1, "{L2} Exception on module AGWRead");
@@ -416,7 +540,7 @@ void TL2::AGWDisc(TObject* /*Sender*/) {
     ResetReceive();
     if (OnAGWDown) {
       Log(4, "{L2} Fired Event <FOnAGWDown>");
-      FireEvent(OnAGWDown, this);
+      FireEvent(FLifetime, OnAGWDown, this);
     }
   } catch (...) {
     Log(1, "{L2} Exception on module AGWDisc");
@@ -432,7 +556,7 @@ void TL2::AGWError(TObject* /*Sender*/, TErrorEvent ErrorEvent, int& ErrorCode) 
     ResetReceive();
     if (OnAGWError) {
       Log(4, "{L2} Fired Event <FOnAGWError>");
-      FireEvent(OnAGWError, this);
+      FireEvent(FLifetime, OnAGWError, this);
     }
   } catch (...) {
     Log(1, "{L2} Exception on module AGWError");
@@ -444,7 +568,7 @@ void TL2::AGWWriteReady(TObject* /*Sender*/) {
   try {
     if (!OnWriteReady) return;
     Log(4, "{L2} Fired Event <FOnWriteReady>");
-    FireEvent(OnWriteReady, this);
+    FireEvent(FLifetime, OnWriteReady, this);
   } catch (...) {
     Log(1, "{L2} Exception on module AGWWriteReady");
   }

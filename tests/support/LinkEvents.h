@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ravelin/AGWL2.h"
@@ -18,5 +19,17 @@ void RecordLinkEvents(TL2& link, std::vector<std::string>& Out,
 
 // CR as \r, LF as \n, NUL as \0, other control bytes as \xNN.
 std::string Visible(const std::string& text);
+
+// The texts among an event's arguments, each in <>, in order; the other arguments are left out.
+template <class... Args>
+std::string TextArguments(const Args&... args) {
+  std::string out;
+  (
+      [&] {
+        if constexpr (std::is_same_v<Args, std::string>) out += "<" + Visible(args) + ">";
+      }(),
+      ...);
+  return out;
+}
 
 }  // namespace ravelin::test

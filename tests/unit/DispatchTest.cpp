@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "CodecFixture.h"
+#include "FrameBuilder.h"
 #include "LinkEvents.h"
+#include "ScriptedEngine.h"
 #include "ravelin/AGWL2.h"
 
 namespace ravelin::test {
@@ -381,6 +383,49 @@ TEST_F(Dispatch, LinkMayBeDestroyedByAnyEventOfANotice) {
     else
       owned->Decode(1, 0, 'C', "A", "B", 0, "*** CONNECTED To Station AB1CD\r");
     EXPECT_EQ(owned, nullptr) << name;
+  }
+}
+
+TEST_F(Dispatch, ArgumentsStayValidWhenTheHandlerFreesTheLink) {
+  // The frames arrive through Store, so what a handler is given comes from the link's own receive
+  // state. Each handler frees the link first and only then reads its arguments.
+  const std::string kiss = BuildKissFrame("APRS", "W1AW", {}, 0x03, 0xF0, "hello");
+  const std::string longData(300, 'd');
+  const struct {
+    const char* event;
+    EngineFrame frame;
+    std::string texts;
+  } cases[] = {
+      {"Read", {0, 'D', 240, "n0call-2", "N0CALL-1", "/quit\r"}, "<N0CALL-2><N0CALL-1></quit\\r>"},
+      {"Data",
+       {0, 'D', 240, "N0CALL-2", "N0CALL-1", longData},
+       "<N0CALL-2><N0CALL-1><" + longData + ">"},
+      {"KissBefore", {0, 'K', 0, "", "", kiss}, "<" + Visible(kiss) + ">"},
+      {"Register", {0, 'X', 0, "N0CALL-1", "", "\x01"}, "<N0CALL-1><\\x01>"},
+      {"UnRegister", {0, 'x', 0, "N0CALL-1", "", "\x01"}, "<N0CALL-1><\\x01>"},
+      {"Monitor",
+       {0, 'I', 0, "N0CALL-2", "N0CALL-1", kAgwI},
+       "<N0CALL-2><N0CALL-1><" + Visible(kAgwI) + ">"},
+  };
+  for (const auto& c : cases) {
+    auto owned = std::make_unique<TL2>();
+    owned->SetMonitor("IUSC");
+    std::string seen;
+    const auto freeThenRead = [&](auto&&... args) {
+      owned.reset();
+      seen = TextArguments(args...);
+    };
+    const std::string event = c.event;
+    if (event == "Read") owned->OnRead = freeThenRead;
+    if (event == "Data") owned->OnData = freeThenRead;
+    if (event == "KissBefore") owned->OnKissBefore = freeThenRead;
+    if (event == "Register") owned->OnRegister = freeThenRead;
+    if (event == "UnRegister") owned->OnUnRegister = freeThenRead;
+    if (event == "Monitor") owned->OnMonitor = freeThenRead;
+    // A second frame behind the first: nothing may reach it once the link is gone.
+    owned->Store(BuildEngineFrame(c.frame) + BuildEngineFrame(c.frame));
+    EXPECT_EQ(owned, nullptr) << c.event;
+    EXPECT_EQ(seen, c.texts) << c.event;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "FacadeFixture.h"
 #include "FrameBuilder.h"
+#include "LinkEvents.h"
 #include "TempDir.h"
 #include "ravelin/L2Beacon.h"
 #include "ravelin/L2Digi.h"
@@ -1050,6 +1051,72 @@ TEST_F(Facade, IdleOnAQuietEngineNoTimerIsPending) {
   api->SetPoll(true);
   ASSERT_TRUE(WaitFor([&] { return api->L2()->PortsTimerRunning(); }));
   EXPECT_EQ(loop.PendingTimers(), 1u);
+}
+
+TEST_F(Facade, ArgumentsStayValidWhenTheHandlerFreesTheComponent) {
+  // What the engine sends reaches the application's handlers from the link's receive state. Each
+  // handler frees the component first and only then reads its arguments, as in an application
+  // that quits on "/quit" and then prints what it was sent.
+  const std::string kiss = BuildKissFrame("APRS", "W1AW", {}, 0x03, 0xF0, "hello");
+  const std::string ui = " 1:Fm N0CALL-2 To CQ <UI pid=F0 Len=6 >[12:00:00]\r/quit\r";
+  const EngineFrame quit{0, 'D', 240, "N0CALL-2", "N0CALL", "/quit\r"};
+  const EngineFrame none{};
+  const struct {
+    const char* event;
+    EngineFrame before, frame;  // frame none: the beacon's next round instead
+    std::string texts;
+  } cases[] = {
+      {"OnBeacon", none, none, "<N0CALL-5><ID><><*** Beacon ***>"},
+      {"OnData", none, quit, "<N0CALL-2><N0CALL></quit\\r>"},
+      {"OnRead", none, quit, "<D><N0CALL-2><N0CALL></quit\\r>"},
+      {"OnRaw", none, {0, 'K', 0, "", "", kiss}, "<" + Visible(kiss) + ">"},
+      {"OnMonitor", none, {0, 'T', 0, "N0CALL-2", "CQ", ui}, "<N0CALL-2><CQ><" + Visible(ui) + ">"},
+      {"OnRegister", none, {0, 'X', 0, "N0CALL", "", "\x01"}, "<N0CALL>"},
+      {"OnAX25Receive",
+       {0, 'C', 0, "N0CALL-2", "N0CALL", "*** CONNECTED To Station N0CALL-2\r"},
+       quit,
+       "</quit\\r>"},
+  };
+  for (const auto& c : cases) {
+    const std::string event = c.event;
+    ScriptedEngine e(loop);
+    auto station = std::make_unique<TAGWAPI>();
+    station->Address = "127.0.0.1";
+    station->Port = e.Port();
+    station->SetCallSign("N0CALL");
+    station->SetKiss(event == "OnRaw");
+    station->SetMonitor(event == "OnMonitor");
+    station->SetAX25(event == "OnAX25Receive");
+    station->Beacon = event == "OnBeacon";
+    station->SetBeaconCall("N0CALL-5");
+    // Events attached at activation only when assigned then.
+    station->OnRead = [](auto&&...) {};
+    e.AnswerLikeEngine();
+    station->SetActive(true);
+    ASSERT_TRUE(WaitFor([&] { return station->Active(); })) << c.event;
+    std::string seen;
+    const auto freeThenRead = [&](auto&&... args) {
+      station.reset();
+      seen = TextArguments(args...);
+    };
+    if (event == "OnData") station->OnData = freeThenRead;
+    if (event == "OnRead") station->OnRead = freeThenRead;
+    if (event == "OnRaw") station->OnRaw = freeThenRead;
+    if (event == "OnMonitor") station->OnMonitor = freeThenRead;
+    if (event == "OnRegister") station->OnRegister = freeThenRead;
+    if (event == "OnAX25Receive") station->OnAX25Receive = freeThenRead;
+    if (event == "OnBeacon") station->OnBeacon = freeThenRead;
+    if (c.before.Kind != 0) e.Send(c.before);
+    if (c.frame.Kind != 0) {
+      e.Send(c.frame);
+      e.Send(c.frame);
+    } else {
+      loop.Advance(std::chrono::milliseconds(station->BeaconEvery()));
+    }
+    ASSERT_TRUE(WaitFor([&] { return station == nullptr; })) << c.event;
+    EXPECT_EQ(seen, c.texts) << c.event;
+    loop.RunFor(20ms);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // hear back through OnConnect, OnRead, OnDisconnect and OnError, always on the loop thread.
 //
 // - OnConnect: the connection is up (Active() is true from here on).
-// - OnRead: bytes arrived; ReceiveText() hands over everything received and not yet read.
+// - OnRead: bytes arrived; ReceiveText() hands over everything received and not yet read, and
+//   TakeReceived() does the same without a copy.
 // - OnDisconnect: the peer closed the connection, or Close() ended an established one.
 // - OnError: connecting, sending or receiving failed (refused, reset, unreachable). The socket is
 //   closed before the handler runs. The handler may set ErrorCode to 0 to say it dealt with the
@@ -27,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ravelin/framework/Object.h"
 
@@ -71,6 +73,9 @@ class TClientSocket : public TObject {
   std::size_t SendQueued() const;
   // Everything received and not yet read.
   std::string ReceiveText();
+  // The same, in the socket's own buffer: valid until the socket next reads (not before the OnRead
+  // handler has returned) or is opened.
+  std::string_view TakeReceived();
   std::size_t ReceiveLength() const;
 
   std::function<void(TObject* Sender)> OnConnect;
