@@ -475,7 +475,6 @@ TEST_F(ConverseTest, ListenReportsARefusedRegistration) {
 
 // Callsigns, data and the trace all quote the engine: none of it reaches the terminal raw.
 TEST_F(ConverseTest, WhatTheEngineSendsIsEscapedEverywhereItIsPrinted) {
-  RAVELIN_SKIP_WITHOUT_LOGGING();
   const std::string hostile = "N\x1b[2J";
   Script([&](ScriptedEngine& e, const EngineFrame& f) {
     if (f.Kind != 'X') return;
@@ -490,7 +489,9 @@ TEST_F(ConverseTest, WhatTheEngineSendsIsEscapedEverywhereItIsPrinted) {
   EXPECT_EQ(r.Err.find('\x1b'), std::string::npos);
   EXPECT_EQ(r.Err.find('\x07'), std::string::npos);
   EXPECT_NE(r.Err.find("connected from N\\x1B[2J on port 1"), std::string::npos);
-  EXPECT_NE(r.Err.find("{L2} "), std::string::npos);  // the link's lines came through too
+  if (kLoggingBuilt) {
+    EXPECT_NE(r.Err.find("{L2} "), std::string::npos);  // the link's lines came through too
+  }
 }
 
 // Running out of memory in a command is said once, and ends it.
