@@ -101,6 +101,6 @@ echo
 ((monitor_status == 0)) || fail "ravelin monitor ended with status $monitor_status"
 grep -q "^$call_b> Hello from $call_b\$" "$run/listen.txt" ||
   fail "station A did not receive the text from station B"
-grep -q "^Hello from $call_b\$" "$run/connect.txt" ||
+grep -q "^$call_a> Hello from $call_b\$" "$run/connect.txt" ||
   fail "station B did not receive the text back from station A"
 echo "quickstart: done; the connected text went both ways, and everything started is stopped."

@@ -10,6 +10,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -61,9 +62,12 @@ bool AppendLogLines(const std::string& FileName, const std::string* Lines, std::
 // Base of the classes that keep their own trace file.
 class TDiagnostic : public TObject {
  public:
-  std::string DEBUG;       // logging happens only when this is exactly "YES"
-  std::int32_t TRACE = 1;  // highest level written
-  std::string LogFileName;
+  std::string DEBUG;        // logging happens only when this is exactly "YES"
+  std::int32_t TRACE = 1;   // highest level written
+  std::string LogFileName;  // empty: no file
+  // When assigned, every line written (dump lines too) also goes here, as the file gets it, for
+  // an application that shows the trace itself.
+  std::function<void(const std::string& LogStr)> OnDebug;
 
   bool LogEnabled(std::uint8_t Level) const {
     return kLoggingBuilt && Level <= TRACE && DEBUG == "YES";

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "framework/EventLoopImpl.h"
 
@@ -47,6 +48,11 @@ EventLoop::Millis EventLoop::Now() const {
 void EventLoop::Guard(const Task& fn) noexcept {
   try {
     fn();
+  } catch (const std::bad_alloc&) {
+    // Nothing sensible goes on without memory, and reporting it for every handler that fails
+    // next would flood the terminal: the loop stops and whoever runs it gets the exception once.
+    FImpl->outOfMemory = true;
+    FImpl->io.stop();
   } catch (const std::exception& e) {
     ++FImpl->unhandled;
     std::fprintf(stderr, "ravelin: exception escaped an event handler: %s\n", e.what());
@@ -58,6 +64,12 @@ void EventLoop::Guard(const Task& fn) noexcept {
 
 std::size_t EventLoop::UnhandledExceptions() const {
   return FImpl->unhandled;
+}
+
+void EventLoop::ThrowIfOutOfMemory() {
+  if (!FImpl->outOfMemory) return;
+  FImpl->outOfMemory = false;
+  throw std::bad_alloc();
 }
 
 void EventLoop::Post(Task task) {
@@ -80,17 +92,21 @@ std::size_t EventLoop::Poll() {
   im.polling = false;
   for (Task& task : im.deferred) asio::post(im.io, std::move(task));
   im.deferred.clear();
+  ThrowIfOutOfMemory();
   return ran;
 }
 
 std::size_t EventLoop::RunFor(Millis maxWait) {
   FImpl->io.restart();
-  return FImpl->io.run_for(maxWait);
+  const std::size_t ran = FImpl->io.run_for(maxWait);
+  ThrowIfOutOfMemory();
+  return ran;
 }
 
 void EventLoop::Run() {
   FImpl->io.restart();
   FImpl->io.run();
+  ThrowIfOutOfMemory();
 }
 
 void EventLoop::Stop() {
@@ -111,6 +127,7 @@ bool EventLoop::RunUntil(const std::function<bool()>& done, Millis timeout) {
   while (!done()) {
     if (*expired) return false;
     io.run_one();
+    ThrowIfOutOfMemory();
     if (io.stopped()) io.restart();
   }
   return true;

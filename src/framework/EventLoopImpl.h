@@ -19,6 +19,7 @@ struct EventLoop::Impl {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   Millis virtualNow{0};
   std::size_t unhandled = 0;
+  bool outOfMemory = false;  // a handler ran out of memory; the next run call throws
   TimerId nextTimer = 1;
 
   // While Poll runs: its start, and the real timers that fell due after it (run by the next

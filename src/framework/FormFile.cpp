@@ -1,5 +1,11 @@
 #include "ravelin/framework/FormFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <unordered_set>
@@ -553,9 +559,35 @@ std::unique_ptr<TComponent> CreateComponentFromText(std::string_view Text) {
 }
 
 void ReadComponentFile(const std::string& FileName, TComponent& Target) {
-  std::ifstream in(FileName, std::ios::binary);
-  if (!in) throw EFormError(0, "cannot read form file " + FileName);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto fail = [&](const std::string& why) {
+    throw EFormError(0, "cannot read form file " + FileName + ": " + why);
+  };
+  const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) fail(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) fail(std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) fail("it is a directory");
+  const std::string tooLarge = "larger than " + std::to_string(MAX_FORM_FILE_SIZE >> 20) + " MiB";
+  if (S_ISREG(info.st_mode) && info.st_size > static_cast<off_t>(MAX_FORM_FILE_SIZE))
+    fail(tooLarge);
+  // Opened without blocking so that a pipe without a writer cannot hang the open; read with
+  // blocking, to the end, rather than trust the size: a pipe or device has none, and a file may
+  // grow while it is read.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string text;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(std::strerror(errno));
+    if (n == 0) break;
+    if (text.size() + static_cast<std::size_t>(n) > MAX_FORM_FILE_SIZE) fail(tooLarge);
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
   ReadComponentText(text, Target);
 }
 

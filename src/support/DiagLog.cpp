@@ -54,12 +54,15 @@ bool AppendLogLines(const std::string& FileName, const std::string* Lines, std::
 
 void TDiagnostic::WriteLine(const std::string& Message) {
   const std::string line = LogTimestamp() + " " + Message;
-  AppendLogLines(LogFileName, &line, 1);
+  if (!LogFileName.empty()) AppendLogLines(LogFileName, &line, 1);
+  if (OnDebug) OnDebug(line);
 }
 
 void TDiagnostic::WriteDump(std::string_view Data) {
   const auto lines = HexDumpLines(Data);
-  AppendLogLines(LogFileName, lines.data(), lines.size());
+  if (!LogFileName.empty()) AppendLogLines(LogFileName, lines.data(), lines.size());
+  if (OnDebug)
+    for (const std::string& line : lines) OnDebug(line);
 }
 
 const TClassInfo& DiagnosticProperties() {

@@ -180,16 +180,41 @@ TEST(StationCallsign, PathsHoldAtMostEightValidCalls) {
   EXPECT_EQ(CheckPath("A,B,C,D,E,F,G,H").size(), 8u);
 }
 
-TEST(StationConverse, LinesEndAtCrLfOrCrLfAcrossPieces) {
-  LineBuffer lines;
-  EXPECT_EQ(lines.Add("one\ntwo\r"), (std::vector<std::string>{"one", "two"}));
+TEST(StationConverse, LinesEndAtCrLfOrCrLfAcrossPiecesAndLongOnesComeInPieces) {
+  using Pieces = std::vector<LinePiece>;
+  LineBuffer lines(4);
+  EXPECT_EQ(lines.Add("one\ntwo\r"), (Pieces{{"one"}, {"two"}}));
   EXPECT_TRUE(lines.Add("\n").empty());  // the LF of a CR LF split over two reads
-  EXPECT_EQ(lines.Add("\nthr"), (std::vector<std::string>{""}));
+  EXPECT_EQ(lines.Add("\nthr"), (Pieces{{""}}));
   EXPECT_FALSE(lines.Empty());
-  EXPECT_EQ(lines.Add("ee\r\nfour"), (std::vector<std::string>{"three"}));
-  EXPECT_EQ(lines.Finish(), "four");
+  EXPECT_EQ(lines.Add("ee\r\nfour"), (Pieces{{"thre", false, true}, {"e", true, false}}));
+  EXPECT_EQ(lines.Finish(), (LinePiece{"four"}));
   EXPECT_TRUE(lines.Empty());
+  EXPECT_EQ(lines.Add("abcdefghij\n"),
+            (Pieces{{"abcd", false, true}, {"efgh", false, false}, {"ij", true, false}}));
+
+  LineEnds ends;
+  EXPECT_EQ(ends.Convert("a\rb\r"), "a\nb\n");
+  EXPECT_EQ(ends.Convert("\nc\r\n\n"), "c\n\n");
   EXPECT_EQ(AirLine("hi"), "hi\r");
+  EXPECT_EQ(AirLine("hi", LineEndNamed("crlf")), "hi\r\n");
+}
+
+TEST(StationConverse, TildeCommandsAtTheStartOfALine) {
+  const struct {
+    std::string line;
+    char command;
+    std::string sent;
+  } cases[] = {
+      {"~.", '.', ""}, {"~?", '?', ""},     {"~.more", '.', ""}, {"~~.", 0, "~."}, {"~x", 0, "~x"},
+      {"~", 0, "~"},   {"a ~.", 0, "a ~."}, {"~~~", 0, "~~"},    {"", 0, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeCommand(c.line), c.command) << c.line;
+    if (c.command == 0) {
+      EXPECT_EQ(WithoutEscape(c.line), c.sent) << c.line;
+    }
+  }
 }
 
 }  // namespace

@@ -1,24 +1,19 @@
 // Every command of the station, run in process against the scripted engine: its main path, and
 // each failure with its message and exit status.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "FrameBuilder.h"
 #include "HeadlessScreen.h"
-#include "LoopFixture.h"
-#include "ScriptedEngine.h"
+#include "StationFixture.h"
 #include "TempDir.h"
 #include "TempLog.h"
 #include "ravelin/framework/Timer.h"
 #include "station/Cli.h"
-#include "station/Input.h"
 #include "station/Panel.h"
-#include "station/Run.h"
 
 namespace ravelin::station {
 namespace {
@@ -28,95 +23,6 @@ using test::EngineFrame;
 using test::Hop;
 using test::ScriptedEngine;
 using namespace std::string_literals;
-
-constexpr auto kWatchdog = std::chrono::seconds(20);
-
-struct Result {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-// A pipe standing in for the terminal of a converse session.
-class Keyboard {
- public:
-  Keyboard() {
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
-    FRead = fds[0];
-    FWrite = fds[1];
-  }
-  ~Keyboard() {
-    Close();
-    ::close(FRead);
-  }
-  int Fd() const { return FRead; }
-  void Type(const std::string& text) {
-    EXPECT_EQ(::write(FWrite, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
-  void Close() {
-    if (FWrite >= 0) ::close(FWrite);
-    FWrite = -1;
-  }
-
- private:
-  int FRead = -1;
-  int FWrite = -1;
-};
-
-class StationTest : public test::LoopFixture {
- protected:
-  StationTest() : LoopFixture(EventLoop::ClockMode::Real), engine(loop) {
-    engine.AnswerLikeEngine({"Port1 first soundcard mono", "Port2 second soundcard"});
-    standard = engine.OnFrame;
-  }
-
-  // The standard answers, and then the test's own script for the same frame.
-  void Script(std::function<void(ScriptedEngine&, const EngineFrame&)> extra) {
-    engine.OnFrame = [base = standard, extra](ScriptedEngine& e, const EngineFrame& f) {
-      base(e, f);
-      extra(e, f);
-    };
-  }
-
-  // Runs the command in process; the engine's port is added unless the test gives one.
-  Result Run(std::vector<std::string> args, int inFd = -1) {
-    if (std::find(args.begin(), args.end(), "--port") == args.end()) {
-      args.push_back("--port");
-      args.push_back(std::to_string(engine.Port()));
-    }
-    TakeInterrupt();  // nothing left over from an earlier test
-    bool watchdog = false;
-    const auto timer = loop.AddTimer(kWatchdog, [&] {
-      watchdog = true;
-      RequestInterrupt();
-    });
-    std::ostringstream out, err;
-    Console io{out, err, inFd, [] {
-                 return Stamp{"12:00:00", "2026-01-02T12:00:00Z", "2026-01-02"};
-               }};
-    Result result;
-    result.Status = Main(args, io);
-    loop.CancelTimer(timer);
-    EXPECT_FALSE(watchdog) << "the command did not end by itself";
-    result.Out = out.str();
-    result.Err = err.str();
-    return result;
-  }
-
-  // Ctrl-C a little later, once what the engine has just sent has surely been read.
-  void InterruptSoon() {
-    loop.AddTimer(std::chrono::milliseconds(300), [] { RequestInterrupt(); });
-  }
-
-  // The command closed its connection (the engine sees that a moment later).
-  bool LeftTheEngine() {
-    return WaitFor([&] { return !engine.Connected(); }, std::chrono::seconds(2));
-  }
-
-  ScriptedEngine engine;
-  std::function<void(ScriptedEngine&, const EngineFrame&)> standard;
-};
 
 // ---- engine errors and the command line ---------------------------------------------------------
 
@@ -139,7 +45,7 @@ TEST_F(StationTest, SilentEngineTimesOut) {
                        "roles in one process\n");
 }
 
-TEST_F(StationTest, EngineClosingOrResettingTheConnectionEndsTheCommand) {
+TEST_F(StationTest, WithOnceALostEngineEndsTheCommand) {
   for (const bool reset : {false, true}) {
     Script([reset](ScriptedEngine& e, const EngineFrame& f) {
       if (f.Kind != 'm') return;
@@ -148,7 +54,7 @@ TEST_F(StationTest, EngineClosingOrResettingTheConnectionEndsTheCommand) {
       else
         e.CloseClient();
     });
-    const Result r = Run({"monitor"});
+    const Result r = Run({"monitor", "--once"});
     EXPECT_EQ(r.Status, kExitEngine);
     const std::string last = r.Err.substr(r.Err.find("ravelin:"));
     EXPECT_TRUE(last == "ravelin: the engine at 127.0.0.1:" + std::to_string(engine.Port()) +
@@ -157,6 +63,66 @@ TEST_F(StationTest, EngineClosingOrResettingTheConnectionEndsTheCommand) {
                             std::to_string(engine.Port()) + "\n")
         << last;
   }
+}
+
+// A daemon stays on the air: each long-running command says it lost the engine, tries again
+// after a pause while the engine refuses, and goes on with everything it had set up.
+TEST_F(StationTest, LongRunningCommandsReconnectAfterTheEngineComesBack) {
+  const struct {
+    std::vector<std::string> args;
+    char setup;  // what the command asks for again on the new connection
+    bool reset;
+  } cases[] = {
+      {{"monitor"}, 'm', false},
+      {{"digi", "N0CALL-7"}, 'k', true},
+      {{"listen", "N0CALL-1"}, 'X', false},
+  };
+  for (const auto& c : cases) {
+    engine.ClearReceived();
+    int setups = 0;
+    Script([&](ScriptedEngine& e, const EngineFrame& f) {
+      if (f.Kind != c.setup) return;
+      if (++setups == 2) return InterruptSoon();
+      // Gone, and refusing for a while: two attempts fail before it is back.
+      Later([&] {
+        if (c.reset)
+          e.ResetClient();
+        else
+          e.CloseClient();
+        e.StopListening();
+        Later([&] { engine.ResumeListening(); }, std::chrono::milliseconds(1500));
+      });
+    });
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.Status, kExitOk) << r.Err;
+    EXPECT_EQ(setups, 2) << c.args[0];
+    const std::string at = "the engine at 127.0.0.1:" + std::to_string(engine.Port());
+    EXPECT_NE(r.Err.find("; trying again in 1 s\n"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("*** 12:00:00 cannot reach " + at + "; trying again in 2 s\n"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_NE(r.Err.find("*** 12:00:00 reconnected to " + at + "\n"), std::string::npos) << r.Err;
+  }
+}
+
+// An engine that takes the new connection and then stays silent does not stall the reconnecting:
+// the attempt ends after the timeout and the next one is made.
+TEST_F(StationTest, AReconnectionTheEngineLeavesUnansweredIsMadeAgain) {
+  engine.OnFrame = [this](ScriptedEngine& e, const EngineFrame& f) {
+    if (engine.Connections() == 2) return;  // the second connection is never answered
+    standard(e, f);
+    if (f.Kind != 'm') return;
+    if (engine.Connections() == 1) Later([&] { engine.CloseClient(); });
+    if (engine.Connections() == 3) InterruptSoon();
+  };
+  const Result r = Run({"monitor", "--timeout", "1"});
+  EXPECT_EQ(r.Status, kExitOk) << r.Err;
+  EXPECT_EQ(engine.Connections(), 3u);
+  const std::string at = "the engine at 127.0.0.1:" + std::to_string(engine.Port());
+  EXPECT_NE(r.Err.find("*** 12:00:00 " + at + " did not answer; trying again in 2 s\n"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Err.find("*** 12:00:00 reconnected to " + at + "\n"), std::string::npos) << r.Err;
 }
 
 TEST_F(StationTest, UsageErrorsNeverReachTheEngine) {
@@ -176,6 +142,16 @@ TEST_F(StationTest, UsageErrorsNeverReachTheEngine) {
       {{"monitor", "--frobnicate"},
        "ravelin: unknown option '--frobnicate' (see 'ravelin monitor --help')\n"},
       {{"bogus"}, "ravelin: unknown command 'bogus' (see 'ravelin --help')\n"},
+      {{"connect", "N0CALL-1", "n0call-1"},
+       "ravelin: cannot connect N0CALL-1 to itself (see 'ravelin connect --help')\n"},
+      {{"connect", "N0CALL-1", "N0CALL-2", "--eol", "cr-lf"},
+       "ravelin: --eol must be cr, crlf or lf, not 'cr-lf' (see 'ravelin connect --help')\n"},
+      {{"connect", "N0CALL-1", "N0CALL-2", "--send", "/nonexistent/file"},
+       "ravelin: cannot read /nonexistent/file: No such file or directory\n"},
+      {{"listen", "N0CALL-1", "--capture", "/nonexistent/capture"},
+       "ravelin: cannot write the capture file /nonexistent/capture: No such file or directory\n"},
+      {{"info", "--log", "/nonexistent/station.log"},
+       "ravelin: cannot write the log file /nonexistent/station.log: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     const Result r = Run(c.args);
@@ -399,174 +375,6 @@ TEST_F(StationTest, MonitorRawWorksOutEachSessionsModulus) {
             "2026-01-02 12:00:00 [1] heard F>E I S2 R1 pid=F0 len=1: z\n");
   EXPECT_FALSE(engine.ReceivedOfKind('k').empty());
   EXPECT_FALSE(engine.ReceivedOfKind('m').empty());
-}
-
-// ---- connect ------------------------------------------------------------------------------------
-
-// A remote station that accepts, answers every line and confirms the disconnect.
-void AcceptingRemote(ScriptedEngine& e, const EngineFrame& f) {
-  if (f.Kind == 'C' || f.Kind == 'v')
-    e.Send('C', f.Port, f.To, f.From, "*** CONNECTED With Station " + f.To + "\r\0"s);
-  if (f.Kind == 'D') e.Send('D', f.Port, f.To, f.From, "got " + f.Data, 0xF0);
-  if (f.Kind == 'Y') e.Send('Y', f.Port, f.From, f.To, std::string(4, '\0'));
-  if (f.Kind == 'd')
-    e.Send('d', f.Port, f.To, f.From, "*** DISCONNECTED From Station " + f.To + "\r\0"s);
-}
-
-TEST_F(StationTest, ConnectSendsTypedLinesWithCrAndPrintsReplies) {
-  Keyboard keyboard;
-  Script([&](ScriptedEngine& e, const EngineFrame& f) {
-    AcceptingRemote(e, f);
-    if (f.Kind == 'v') {
-      keyboard.Type("hello\r\nsecond line\n");
-      keyboard.Close();
-    }
-  });
-  const Result r = Run({"connect", "n0call-2", "N0CALL-1", "--via", "RELAY", "--radio-port", "2"},
-                       keyboard.Fd());
-  ASSERT_EQ(r.Status, kExitOk) << r.Err;
-  EXPECT_EQ(r.Out, "got hello\ngot second line\n");
-  EXPECT_EQ(r.Err,
-            "*** connecting to N0CALL-1 via RELAY on port 2\n"
-            "*** connected to N0CALL-1\n"
-            "*** disconnected from N0CALL-1\n");
-  const auto connects = engine.ReceivedOfKind('v');
-  ASSERT_EQ(connects.size(), 1u);  // a connect through digipeaters
-  EXPECT_EQ(connects[0].Port, 1);
-  EXPECT_EQ(connects[0].From, "N0CALL-2");
-  EXPECT_EQ(connects[0].To, "N0CALL-1");
-  const auto data = engine.ReceivedOfKind('D');
-  ASSERT_EQ(data.size(), 2u);
-  EXPECT_EQ(data[0].Data, "hello\r");
-  EXPECT_EQ(data[1].Data, "second line\r");
-  EXPECT_EQ(engine.ReceivedOfKind('d').size(), 1u);
-  EXPECT_TRUE(LeftTheEngine());
-}
-
-TEST_F(StationTest, ConnectWaitsForQueuedFramesBeforeDisconnecting) {
-  Keyboard keyboard;
-  int queries = 0;
-  Script([&](ScriptedEngine& e, const EngineFrame& f) {
-    if (f.Kind == 'Y') {
-      // Two frames still on their way for the first two questions.
-      e.Send('Y', f.Port, f.From, f.To,
-             std::string(1, static_cast<char>(++queries < 3 ? 2 : 0)) + std::string(3, '\0'));
-      return;
-    }
-    AcceptingRemote(e, f);
-    if (f.Kind == 'C') keyboard.Close();
-  });
-  const Result r = Run({"connect", "N0CALL-2", "N0CALL-1"}, keyboard.Fd());
-  ASSERT_EQ(r.Status, kExitOk) << r.Err;
-  EXPECT_EQ(queries, 3);
-  const std::string kinds = engine.Kinds();
-  EXPECT_GT(kinds.rfind('d'), kinds.rfind('Y')) << kinds;
-}
-
-TEST_F(StationTest, RemoteDisconnectEndsTheSession) {
-  Keyboard keyboard;
-  Script([&](ScriptedEngine& e, const EngineFrame& f) {
-    AcceptingRemote(e, f);
-    if (f.Kind != 'C') return;
-    e.Send('D', f.Port, f.To, f.From, "73 and no line end", 0xF0);
-    e.Send('d', f.Port, f.To, f.From, "*** DISCONNECTED From Station " + f.To + "\r\0"s);
-  });
-  const Result r = Run({"connect", "N0CALL-2", "N0CALL-1"}, keyboard.Fd());
-  EXPECT_EQ(r.Status, kExitOk) << r.Err;
-  EXPECT_NE(r.Err.find("*** N0CALL-1 disconnected\n"), std::string::npos) << r.Err;
-  EXPECT_EQ(r.Out, "73 and no line end\n");
-  EXPECT_TRUE(engine.ReceivedOfKind('d').empty());
-}
-
-TEST_F(StationTest, CtrlCDisconnectsTheSession) {
-  Keyboard keyboard;  // never closed: only the interrupt ends the session
-  Script([&](ScriptedEngine& e, const EngineFrame& f) {
-    AcceptingRemote(e, f);
-    if (f.Kind == 'D') RequestInterrupt();
-    if (f.Kind == 'C') keyboard.Type("bye\n");
-  });
-  const Result r = Run({"connect", "N0CALL-2", "N0CALL-1"}, keyboard.Fd());
-  EXPECT_EQ(r.Status, kExitOk) << r.Err;
-  EXPECT_EQ(engine.ReceivedOfKind('d').size(), 1u);
-  EXPECT_NE(r.Err.find("*** disconnected from N0CALL-1\n"), std::string::npos) << r.Err;
-}
-
-TEST_F(StationTest, RetryOutAndRefusalEndWithTheirOwnStatus) {
-  struct Case {
-    std::string notice;
-    std::string message;
-  } cases[] = {
-      {"*** DISCONNECTED RETRYOUT With N0CALL-9\r\0"s,
-       "ravelin: no answer from N0CALL-9 (retry-out)\n"},
-      {"*** DISCONNECTED From Station N0CALL-9\r\0"s, "ravelin: N0CALL-9 refused the connection\n"},
-  };
-  for (const auto& c : cases) {
-    Keyboard keyboard;
-    Script([&](ScriptedEngine& e, const EngineFrame& f) {
-      if (f.Kind == 'C') e.Send('d', f.Port, f.To, f.From, c.notice);
-    });
-    const Result r = Run({"connect", "N0CALL-2", "N0CALL-9"}, keyboard.Fd());
-    EXPECT_EQ(r.Status, kExitSession);
-    EXPECT_EQ(r.Err.substr(r.Err.find("ravelin:")), c.message);
-  }
-}
-
-// ---- listen -------------------------------------------------------------------------------------
-
-TEST_F(StationTest, ListenAcceptsSessionsAndEchoes) {
-  Script([](ScriptedEngine& e, const EngineFrame& f) {
-    if (f.Kind == 'R') {  // the station is up once this is answered
-      e.Send('C', 0, "N0CALL-2", "N0CALL-1", "*** CONNECTED To Station N0CALL-2\r\0"s);
-      e.Send('D', 0, "N0CALL-2", "N0CALL-1", "hello th", 0xF0);
-      e.Send('D', 0, "N0CALL-2", "N0CALL-1", "ere\rsecond\r", 0xF0);
-      e.Send('d', 0, "N0CALL-2", "N0CALL-1", "*** DISCONNECTED From Station N0CALL-2\r\0"s);
-    }
-    if (f.Kind == 'D' && f.Data == "second\r") RequestInterrupt();
-  });
-  const Result r = Run({"listen", "N0CALL-1", "--echo"});
-  ASSERT_EQ(r.Status, kExitOk) << r.Err;
-  EXPECT_EQ(r.Out, "N0CALL-2> hello there\nN0CALL-2> second\n");
-  EXPECT_NE(r.Err.find("*** connected from N0CALL-2 on port 1\n"), std::string::npos) << r.Err;
-  EXPECT_NE(r.Err.find("*** N0CALL-2 disconnected\n"), std::string::npos) << r.Err;
-  const auto registered = engine.ReceivedOfKind('X');
-  ASSERT_EQ(registered.size(), 1u);
-  EXPECT_EQ(registered[0].From, "N0CALL-1");
-  const auto echoed = engine.ReceivedOfKind('D');
-  ASSERT_EQ(echoed.size(), 2u);
-  EXPECT_EQ(echoed[0].Data, "hello there\r");
-  EXPECT_EQ(echoed[0].From, "N0CALL-1");
-  EXPECT_EQ(echoed[0].To, "N0CALL-2");
-}
-
-TEST_F(StationTest, ListenDisconnectsOpenSessionsOnCtrlC) {
-  Script([this](ScriptedEngine& e, const EngineFrame& f) {
-    if (f.Kind == 'R') {
-      e.Send('C', 0, "N0CALL-2", "N0CALL-1", "*** CONNECTED To Station N0CALL-2\r\0"s);
-      InterruptSoon();
-    }
-    if (f.Kind == 'd')
-      e.Send('d', f.Port, f.To, f.From, "*** DISCONNECTED From Station N0CALL-2\r\0"s);
-  });
-  const Result r = Run({"listen", "N0CALL-1"});
-  ASSERT_EQ(r.Status, kExitOk) << r.Err;
-  const auto disconnects = engine.ReceivedOfKind('d');
-  ASSERT_EQ(disconnects.size(), 1u);
-  EXPECT_EQ(disconnects[0].From, "N0CALL-1");
-  EXPECT_EQ(disconnects[0].To, "N0CALL-2");
-}
-
-TEST_F(StationTest, ListenReportsARefusedRegistration) {
-  engine.OnFrame = [base = engine.OnFrame](ScriptedEngine& e, const EngineFrame& f) {
-    if (f.Kind == 'X') {
-      e.Send('X', 0, f.From, "", std::string(1, '\0'));
-      return;
-    }
-    base(e, f);
-  };
-  const Result r = Run({"listen", "N0CALL-1"});
-  EXPECT_EQ(r.Status, kExitEngine);
-  EXPECT_EQ(r.Err,
-            "ravelin: the engine refused to register N0CALL-1 (in use by another client?)\n");
 }
 
 // ---- unproto, beacon, digi ----------------------------------------------------------------------
@@ -800,18 +608,28 @@ TEST_F(StationTest, StationFromAFormBeaconsAndPrintsItsEvents) {
   EXPECT_NE(r.Err.find("*** station N0CALL on the engine at 127.0.0.1:"), std::string::npos);
 }
 
-TEST_F(StationTest, BadFormFileNamesTheLine) {
+TEST_F(StationTest, BadFormFileIsOneLineAndExitStatus4) {
   test::TempDir dir;
-  const std::string file = (dir.Path() / "bad.form").string();
-  std::ofstream(file) << "object AGWAPI1: TAGWAPI\n  Port = 8000\n  NoSuchThing = 1\nend\n";
-  const Result r = Run({"station", file});
-  EXPECT_EQ(r.Status, kExitForm);
-  EXPECT_EQ(r.Err.rfind("ravelin: " + file + ": line 3: ", 0), 0u) << r.Err;
-  EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1);
+  const std::string bad = dir.File("bad.form"), big = dir.File("big.form");
+  std::ofstream(bad) << "object AGWAPI1: TAGWAPI\n  Port = 8000\n  NoSuchThing = 1\nend\n";
+  std::ofstream(big) << std::string(5 << 20, ' ');
+  const struct {
+    std::string file;
+    std::string message;  // what follows "ravelin: "
+  } cases[] = {
+      {bad, bad + ": line 3: "},
+      {dir.File("none.form"),
+       "cannot read form file " + dir.File("none.form") + ": No such file or directory"},
+      {dir.Path().string(), "cannot read form file " + dir.Path().string() + ": it is a directory"},
+      {big, "cannot read form file " + big + ": larger than 4 MiB"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run({"station", c.file});
+    EXPECT_EQ(r.Status, kExitForm) << c.file;
+    EXPECT_EQ(r.Err.rfind("ravelin: " + c.message, 0), 0u) << r.Err;
+    EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+  }
   EXPECT_EQ(engine.Connections(), 0u);
-
-  const Result missing = Run({"station", (dir.Path() / "none.form").string()});
-  EXPECT_EQ(missing.Status, kExitForm);
 }
 
 // ---- panel --------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "TempDir.h"
 #include "TempLog.h"
@@ -81,6 +82,24 @@ TEST_F(DiagLogTest, ExistingFileIsAppendedToNeverTruncated) {
   EXPECT_EQ(text.rfind("earlier\n", 0), 0u);
   EXPECT_NE(text.find(" one\n |41 "), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 5), " two\n");
+}
+
+TEST_F(DiagLogTest, OnDebugGetsWhatTheFileGetsAndAloneWithoutAFile) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
+  std::vector<std::string> shown;
+  log.OnDebug = [&](const std::string& line) { shown.push_back(line); };
+  log.Log(1, "one");
+  log.DumpHex(1, "A");
+  const std::string text = ReadFile(log.LogFileName);
+  std::string joined;
+  for (const auto& line : shown) joined += line + "\n";
+  EXPECT_EQ(joined, text);
+  ASSERT_EQ(shown.size(), 2u);
+
+  log.LogFileName.clear();
+  log.Log(1, "two");
+  EXPECT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown.back().substr(shown.back().size() - 4), " two");
 }
 
 TEST_F(DiagLogTest, EmptyDumpDoesNotTouchTheFile) {

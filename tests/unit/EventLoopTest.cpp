@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -63,6 +64,27 @@ TEST(EventLoop, AnExceptionFromAHandlerIsCaughtAndCounted) {
   EXPECT_NO_THROW(loop.Poll());
   EXPECT_TRUE(after);
   EXPECT_EQ(loop.UnhandledExceptions(), 1u);
+}
+
+// Out of memory is not absorbed handler after handler: the run call throws it once, and the loop
+// works again for whoever catches it.
+TEST(EventLoop, RunningOutOfMemoryEndsTheRunOnce) {
+  EventLoop loop(EventLoop::ClockMode::Real);
+  int after = 0;
+  TTimer failing;
+  failing.SetInterval(1);
+  failing.OnTimer = [](TObject*) { throw std::bad_alloc(); };
+  EXPECT_THROW(loop.RunUntil([] { return false; }, Millis(2000)), std::bad_alloc);
+  failing.SetEnabled(false);
+  loop.Post([&] { ++after; });
+  EXPECT_TRUE(loop.RunUntil([&] { return after == 1; }, Millis(2000)));
+  EXPECT_EQ(loop.UnhandledExceptions(), 0u);
+
+  loop.Post([] { throw std::bad_alloc(); });
+  loop.Post([&] { ++after; });
+  EXPECT_THROW(loop.Poll(), std::bad_alloc);
+  loop.Poll();
+  EXPECT_EQ(after, 2);  // what was ready behind it still runs
 }
 
 // Waiting with nothing to do blocks once, for the whole wait: no wakeup to look at the clock.

@@ -2,6 +2,8 @@
 // components, refusals that name the line and change nothing, and the two-phase load.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "Gadget.h"
 #include "TempDir.h"
 #include "ravelin/framework/FormFile.h"
@@ -94,7 +96,35 @@ TEST_F(FormFile, RoundTripsEveryKindAndNestedComponents) {
   TGadget fromFile;
   ReadComponentFile(dir.File("station.dfm"), fromFile);
   EXPECT_EQ(WriteComponentText(fromFile), text);
-  EXPECT_THROW(ReadComponentFile(dir.File("missing.dfm"), fromFile), EFormError);
+}
+
+TEST_F(FormFile, AFileThatCannotBeReadIsRefusedWithItsReason) {
+  TempDir dir;
+  {
+    // One byte past the cap, sparse: refused without being read.
+    std::ofstream big(dir.File("big.dfm"));
+    big.seekp(static_cast<std::streamoff>(MAX_FORM_FILE_SIZE));
+    big.put('\n');
+  }
+  const struct {
+    std::string file;
+    std::string reason;
+  } cases[] = {
+      {dir.File("missing.dfm"), "No such file or directory"},
+      {dir.Path().string(), "it is a directory"},
+      {dir.File("big.dfm"), "larger than 4 MiB"},
+      {"/dev/zero", "larger than 4 MiB"},
+  };
+  for (const auto& c : cases) {
+    TGadget target;
+    try {
+      ReadComponentFile(c.file, target);
+      ADD_FAILURE() << c.file << " was read";
+    } catch (const EFormError& e) {
+      EXPECT_EQ(e.Line(), 0);
+      EXPECT_EQ(std::string(e.what()), "cannot read form file " + c.file + ": " + c.reason);
+    }
+  }
 }
 
 TEST_F(FormFile, ReadsTheClassicSyntaxVariants) {

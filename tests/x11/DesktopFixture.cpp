@@ -32,16 +32,21 @@ void DesktopFixture::TearDown() {
 
 void DesktopFixture::Every20ms(std::function<bool()> Step, std::function<void()> GiveUp,
                                std::chrono::milliseconds Watchdog) {
+  FStepsDone = false;
   FStepper = std::make_unique<TTimer>();
   FStepper->SetInterval(20);
   FStepper->OnTimer = [this, Step = std::move(Step)](TObject*) {
-    if (Step()) loop.Post([this] { FStepper.reset(); });
+    if (FStepsDone || !Step()) return;
+    // Done now: what the last step set off (a window closing) may end the test's wait before
+    // the timer itself goes on the next turn.
+    FStepsDone = true;
+    loop.Post([this] { FStepper.reset(); });
   };
   FWatchdog = std::make_unique<TTimer>();
   FWatchdog->SetInterval(static_cast<std::uint32_t>(Watchdog.count()));
   FWatchdog->OnTimer = [this, GiveUp = std::move(GiveUp)](TObject*) {
     FWatchdog->SetEnabled(false);
-    if (!FStepper) return;
+    if (!FStepper || FStepsDone) return;
     ADD_FAILURE() << "watchdog: the steps did not finish";
     FStepper.reset();
     if (GiveUp) {

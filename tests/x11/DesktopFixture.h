@@ -26,7 +26,7 @@ class DesktopFixture : public LoopFixture {
   // the application is closed with mrAbort), so that nothing hangs.
   void Every20ms(std::function<bool()> Step, std::function<void()> GiveUp = nullptr,
                  std::chrono::milliseconds Watchdog = std::chrono::seconds(10));
-  bool StepsDone() const { return !FStepper; }
+  bool StepsDone() const { return FStepsDone || !FStepper; }
 
   // Waits (real time, polling the probe) until no window has the title.
   bool GoneFromScreen(const std::string& Title);
@@ -36,6 +36,7 @@ class DesktopFixture : public LoopFixture {
  private:
   TWindowBackend* FPrevious = nullptr;
   std::unique_ptr<TTimer> FStepper;
+  bool FStepsDone = false;
   std::unique_ptr<TTimer> FWatchdog;
 };
 

@@ -50,6 +50,7 @@ int RunBeacon(Station& s) {
         // Beacons go out from the highest port down to port 1, which ends a round.
         if (port == 1 && ++rounds == s.Opts.Count) s.Finish();
       });
+  s.ReconnectOnLoss();
   s.Start();
   s.Status("beacon from " + my + " every " + std::to_string(s.Opts.EverySeconds) + " s" +
            (s.Opts.Count == 1  ? ", once"

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "station/Converse.h"
+
 namespace ravelin::station {
 
 namespace {
@@ -25,7 +27,7 @@ constexpr CommandDef kCommands[] = {
      "its connection and byte counts) is said to be not reported.",
      "", 0, 0},
     {"monitor",
-     "[--raw] [--json] [--utc] [--hex]\n"
+     "[--raw] [--json] [--utc] [--hex] [--once]\n"
      "       [--call CALLS] [--radio-port N] [--type TYPES]",
      "one line (or JSON object) per frame heard or sent",
      "Prints one line per frame heard or sent on the engine's ports: date and time, port, heard "
@@ -40,28 +42,43 @@ constexpr CommandDef kCommands[] = {
      "shows this engine's own frames from its monitor text. JSON objects carry the same fields;\n"
      "their time is always UTC.",
      "", 0, 0},
-    {"connect", "MYCALL REMOTE [--via CALL,CALL] [--radio-port N] [--linger SECONDS]",
+    {"connect",
+     "MYCALL REMOTE [--via CALL,CALL] [--radio-port N] [--linger SECONDS]\n"
+     "                       [--eol cr|crlf|lf] [--send FILE] [--capture FILE]",
      "a converse session with another station",
      "Opens a connected session from MYCALL to REMOTE and converses: each line read from standard\n"
-     "input goes out as connected data with a CR line end, and what arrives is printed. End of\n"
-     "input or Ctrl-C disconnects; a retry-out or a refusal ends with exit status 3.",
+     "input (after the lines of --send FILE) goes out as connected data with a CR line end, and\n"
+     "what arrives is printed, each line marked \"REMOTE> \". Input is read only as fast as the\n"
+     "engine takes it. On a terminal the line being typed stays below what arrives.\n"
+     "At the start of a line \"~.\" disconnects, \"~?\" lists these commands and \"~~\" sends one\n"
+     "\"~\". End of input disconnects once the engine has delivered what was sent; Ctrl-C,\n"
+     "SIGTERM or SIGHUP disconnect at once, and while connecting give up.\n"
+     "Exit status 0 only when the engine took every line read and confirmed the disconnect; 3 for\n"
+     "a retry-out, a refusal, a connect given up or a session that ended with input not sent; 1\n"
+     "when the engine stopped answering or did not confirm the disconnect.",
      "MYCALL REMOTE", 2, 2},
-    {"listen", "MYCALL [--echo]", "accept incoming sessions",
-     "Registers MYCALL with the engine and accepts incoming sessions, printing what arrives, "
-     "until\n"
-     "Ctrl-C; open sessions are disconnected before exit.",
+    {"listen",
+     "MYCALL [--echo] [--greeting TEXT] [--eol cr|crlf|lf]\n"
+     "                      [--capture FILE] [--once]",
+     "accept incoming sessions and converse",
+     "Registers MYCALL with the engine and accepts incoming sessions, printing what arrives, each\n"
+     "line marked by its sender (\"N0CALL-2> \"), and who hung up. Lines read from standard input\n"
+     "go to the station that connected last (a notice says which); at the start of a line \"~.\"\n"
+     "disconnects that station, \"~?\" lists these commands and \"~~\" sends one \"~\". Ctrl-C\n"
+     "disconnects every session and ends. A lost engine connection is made again unless --once.",
      "MYCALL", 1, 1},
     {"unproto", "MYCALL DEST [--via CALL,CALL] [--radio-port N] TEXT...",
      "send one unproto (UI) frame", "Sends one unproto (UI) frame with TEXT from MYCALL to DEST.",
      "MYCALL DEST TEXT", 3, kMany},
-    {"beacon", "MYCALL [--to DEST] [--via CALL,CALL] [--every SECONDS] [--count N] TEXT...",
+    {"beacon",
+     "MYCALL [--to DEST] [--via CALL,CALL] [--every SECONDS] [--count N] [--once] TEXT...",
      "send a UI beacon on every port, at an interval",
      "Sends TEXT as a UI beacon from MYCALL on every port of the engine, at once and then every\n"
      "interval, until Ctrl-C or N rounds.",
      "MYCALL TEXT", 2, kMany},
     {"digi",
      "MYCALL [--alias CALLS] [--repeat ROUTES] [--dupe-window SECONDS]\n"
-     "       [--no-wide] [--cache] [--id-every SECONDS [--id-text TEXT]]",
+     "       [--no-wide] [--cache] [--id-every SECONDS [--id-text TEXT]] [--once]",
      "run a digipeater",
      "Runs a digipeater on the engine's raw frames. A frame is repeated when the next unrepeated\n"
      "hop of its path is MYCALL (marked as repeated), one of the aliases (replaced by MYCALL,\n"
@@ -73,7 +90,7 @@ constexpr CommandDef kCommands[] = {
      "not sent there again (a session's retransmissions always go through). Each transmission is\n"
      "one line: date and time, port, the frame as sent.",
      "MYCALL", 1, 1},
-    {"station", "FILE | --template", "run a station from a form file, or print a template",
+    {"station", "FILE [--once] | --template", "run a station from a form file, or print a template",
      "Runs a station configured from a form file (beacon, digipeater, monitor switches) and "
      "prints\n"
      "its events; --template prints a form file with every property at its default. --host and\n"
@@ -170,6 +187,24 @@ const OptionDef kOptions[] = {
      }},
     {"--echo", "", "listen", "send each line received back to its sender",
      [](Options& o, const std::string&, const std::string&) { o.Echo = true; }},
+    {"--greeting", "TEXT", "listen", "send TEXT to each station that connects",
+     [](Options& o, const std::string&, const std::string& v) { o.Greeting = v; }},
+    {"--eol", "cr|crlf|lf", "connect listen", "what ends each line sent (default cr)",
+     [](Options& o, const std::string& n, const std::string& v) {
+       o.LineEnd = LineEndNamed(v);
+       if (o.LineEnd.empty()) throw UsageError(n + " must be cr, crlf or lf, not '" + v + "'");
+     }},
+    {"--send", "FILE", "connect",
+     "send the lines of FILE first, then those read from standard input",
+     [](Options& o, const std::string&, const std::string& v) { o.SendFile = v; }},
+    {"--capture", "FILE", "connect listen",
+     "append the text received to FILE, as printed but unescaped (each line\n"
+     "                      marked by its sender, LF line ends)",
+     [](Options& o, const std::string&, const std::string& v) { o.CaptureFile = v; }},
+    {"--once", "", "monitor listen digi beacon station",
+     "end with exit status 1 when the engine connection is lost, instead\n"
+     "                      of making it again after a pause (1 s, growing to 30 s)",
+     [](Options& o, const std::string&, const std::string&) { o.Once = true; }},
     {"--to", "DEST", "beacon", "destination of the beacon frames (default ID)",
      [](Options& o, const std::string&, const std::string& v) { o.To = v; }},
     {"--every", "SECONDS", "beacon", "beacon interval, at least 60 (default 600)",
@@ -258,9 +293,11 @@ std::string OptionLine(const OptionDef& o) {
 }
 
 constexpr std::string_view kExitStatuses =
-    "exit status: 0 done; 1 engine unreachable, silent or it closed the connection;\n"
-    "2 bad command line (unknown option, bad value, invalid callsign); 3 connection failed\n"
-    "(retry-out or refused); 4 bad form file\n";
+    "exit status: 0 done; 1 engine unreachable, silent or it closed the connection, or out of\n"
+    "memory; 2 bad command line (unknown option, bad value, invalid callsign, a --log, --send\n"
+    "or --capture file that cannot be opened); 3 connection failed (retry-out, refused, given\n"
+    "up) or a session ended with input not sent; 4 bad form file (unreadable, too large, a\n"
+    "directory, or invalid)\n";
 
 constexpr std::string_view kOwnCall =
     "MYCALL may be left out when RAVELIN_CALL is set in the environment: its value is then the\n"

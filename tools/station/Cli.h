@@ -51,6 +51,11 @@ struct Options {
   std::int32_t EverySeconds = 600;
   std::int32_t Count = 0;  // beacon rounds; 0 runs until stopped
   std::int32_t LingerSeconds = 0;
+  bool Once = false;           // end at the first loss of the engine instead of reconnecting
+  std::string LineEnd = "\r";  // what ends each line sent in a converse session
+  std::string SendFile;        // sent first, before standard input
+  std::string CaptureFile;     // received text appended here
+  std::string Greeting;        // sent to each station that connects
 
   // monitor
   bool Utc = false;

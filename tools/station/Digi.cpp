@@ -35,6 +35,7 @@ int RunDigi(Station& s) {
         s, my, "ID", {}, text, s.Opts.IdEverySeconds,
         [&digi](std::int32_t port) { return digi.SendsOn(port); }, nullptr);
   }
+  s.ReconnectOnLoss();
   s.Start();
   for (const auto& [from, to] : rules.Routes)
     CheckEnginePort(s, "--repeat " + std::to_string(from) + ":" + std::to_string(to),

@@ -81,6 +81,7 @@ int RunMonitor(Station& s) {
   } else {
     WatchFrames(s, show, nullptr);
   }
+  s.ReconnectOnLoss();
   s.Start();
   s.Status("monitoring the engine at " + s.Engine + (s.Opts.Raw ? " (raw frames)" : "") +
            "; Ctrl-C ends");

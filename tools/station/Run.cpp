@@ -1,6 +1,7 @@
 #include "station/Run.h"
 
 #include <exception>
+#include <new>
 #include <ostream>
 
 #include "station/Cli.h"
@@ -33,6 +34,9 @@ int Main(const std::vector<std::string>& Args, Console& Io) {
   } catch (const Failure& e) {
     Io.Err << "ravelin: " << e.what() << std::endl;
     return e.Status();
+  } catch (const std::bad_alloc&) {
+    Io.Err << "ravelin: out of memory" << std::endl;
+    return kExitEngine;
   } catch (const std::exception& e) {
     Io.Err << "ravelin: internal error: " << e.what() << std::endl;
     return kExitEngine;

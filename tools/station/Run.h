@@ -17,6 +17,8 @@ struct Console {
   std::ostream& Err;
   int InFd = 0;  // lines typed in a converse session
   std::function<Stamp()> Now = StampNow;
+  // Out shows the terminal that InFd reads: a converse session edits the typed line itself.
+  bool OutIsTerminal = false;
 };
 
 // Args excludes the program name.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,17 +22,16 @@
 #include "station/Input.h"
 #include "station/Run.h"
 #include "station/Station.h"
+#include "station/Terminal.h"
 
 namespace ravelin::station {
 
 using namespace std::chrono_literals;
-using SteadyClock = std::chrono::steady_clock;
 
 inline constexpr std::int32_t kPidNoLayer3 = 240;
 inline constexpr auto kForever = std::chrono::hours(24 * 365);
 inline constexpr auto kStopWait = 2s;         // for the link to report it is down
 inline constexpr auto kDisconnectWait = 30s;  // for the engine to confirm a disconnect
-inline constexpr auto kOutstandingWait = 3s;  // for an answer to a frames-outstanding query
 
 std::string Join(const std::vector<std::string>& calls, const std::string& separator);
 // The digipeaters of --via, checked; none when it was not given.
@@ -55,115 +55,42 @@ class StationComponent : public TAGWAPI {
 
 // One TAGWAPI with the command line's engine and log settings, and the waits that every command
 // shares. A failure seen in an event is kept and thrown from Run, outside the loop.
+//
+// A lost engine connection ends the command, unless the command stays on the air (ReconnectOnLoss,
+// and no --once): then the station says so, tries again after a pause that grows from 1 s to 30 s,
+// and goes on once the engine answers, with the link manager open again if it was.
 class Station {
  public:
-  Station(const Options& AOpts, Console& AIo) : Opts(AOpts), Io(AIo) {
-    Engine = Opts.Host + ":" + std::to_string(Opts.Port);
-    Api.SetName("AGWAPI1");
-    Api.Address = Opts.Host;
-    Api.Port = Opts.Port;
-    ConfigureLog();
-    Api.OnReady = [this](bool ready) { Ready(ready); };
-    Api.OnError = [this] {
-      Fail(kExitEngine, FEverReady ? "lost the connection to the engine at " + Engine
-                                   : "cannot reach the engine at " + Engine);
-    };
-    // Assigned before activation, or the facade never passes these frames on.
-    Api.OnRead = [this](std::int32_t port, std::int32_t, const std::string& kind,
-                        const std::string& from, const std::string& to, const std::string& data) {
-      if (kind == "R" && FRoundTrips > 0) {
-        --FRoundTrips;
-        ++FRoundTripsDone;
-        FSolicited = true;
-      }
-      if (OnReply) OnReply(port, kind, from, to, data);
-    };
-    FInterrupts = std::make_unique<InterruptWatch>([this] {
-      if (OnInterrupt)
-        OnInterrupt();
-      else
-        Finish();
-    });
-    // A reset connection is re-opened by the component without an event; the command has lost
-    // its sessions all the same.
-    FWatch = std::make_unique<TTimer>();
-    FWatch->SetInterval(200);
-    FWatch->OnTimer = [this](TObject*) {
-      if (FReady && !FStopping && Api.L2() != nullptr && !Api.L2()->Active())
-        Fail(kExitEngine, "lost the connection to the engine at " + Engine);
-    };
-  }
-
+  Station(const Options& AOpts, Console& AIo);
   // The handlers hold references to the commands' locals and to this object's members, which go
   // before the component does: none of them may run while it shuts down.
-  ~Station() {
-    Api.OnReady = nullptr;
-    Api.OnError = nullptr;
-    Api.OnRead = nullptr;
-    OnReply = nullptr;
-    OnInterrupt = nullptr;
-    Api.OnDebug = nullptr;
-    Api.OnConnect = nullptr;
-    Api.OnDisconnect = nullptr;
-    Api.OnData = nullptr;
-    Api.OnRaw = nullptr;
-    Api.OnUnproto = nullptr;
-    Api.OnMonitor = nullptr;
-    Api.OnMonitorData = nullptr;
-    Api.OnRetryOut = nullptr;
-    Api.OnPort = nullptr;
-    Api.OnRawDecode = nullptr;
-    Api.OnBeacon = nullptr;
-    Api.OnDigi = nullptr;
-    Api.OnRegister = nullptr;
-    Api.OnAX25Connect = nullptr;
-    Api.OnAX25Disconnect = nullptr;
-    Api.OnAX25Receive = nullptr;
-    Api.OnLoaded = nullptr;
-  }
+  ~Station();
   Station(const Station&) = delete;
   Station& operator=(const Station&) = delete;
 
   const Options& Opts;
   Console& Io;
-  std::string Engine;  // "host:port", for messages
+  Screen Display{Io.Out, Io.Err};  // every line the station prints during a command goes here
+  std::string Engine;              // "host:port", for messages
   StationComponent Api;
 
   // Frames the facade hands to OnRead (replies it has no event of its own for).
   std::function<void(std::int32_t Port, const std::string& Kind, const std::string& From,
                      const std::string& To, const std::string& Data)>
       OnReply;
-  // Ctrl-C; by default the command finishes.
+  // Ctrl-C (or SIGTERM, SIGHUP); by default the command finishes.
   std::function<void()> OnInterrupt;
+  // The engine connection was lost and is being re-established: sessions on it are gone.
+  std::function<void()> OnEngineLost;
+
+  // Long-running commands: reconnect after a loss instead of ending (unless --once).
+  void ReconnectOnLoss() { FReconnect = !Opts.Once; }
 
   // Activates and runs until the engine has answered.
-  void Start() {
-    Api.SetActive(true);
-    // Activation allows the component its patient reconnects; a command reports the first
-    // refusal instead, and a connection lost later ends it at once.
-    Api.Retry = 1;
-    const bool ready = Run([this] { return FReady; }, std::chrono::seconds(Opts.TimeoutSeconds));
-    if (!ready && FFinished)
-      throw Failure(kExitEngine, "interrupted before the engine at " + Engine + " answered");
-    // An engine that takes the connection and stays silent has most likely no client slot left
-    // (Dire Wolf serves three).
-    if (!ready && Api.L2() != nullptr && Api.L2()->Active())
-      throw Failure(kExitEngine, "the engine at " + Engine +
-                                     " accepted the connection but did not answer within " +
-                                     std::to_string(Opts.TimeoutSeconds) +
-                                     " s: it may be out of client slots (Dire Wolf serves 3); "
-                                     "'ravelin station FILE' runs several roles in one process");
-    if (!ready)
-      throw Failure(kExitEngine, "the engine at " + Engine + " did not answer within " +
-                                     std::to_string(Opts.TimeoutSeconds) + " s");
-  }
+  void Start();
 
   // Runs the loop until Done holds, the command finishes, or a failure (thrown); true when Done.
-  bool Run(const std::function<bool()>& Done, std::chrono::milliseconds Limit = kForever) {
-    EventLoop::Current().RunUntil([&] { return FFailure || FFinished || Done(); }, Limit);
-    if (FFailure) throw Failure(*FFailure);
-    return Done();
-  }
+  bool Run(const std::function<bool()>& Done, std::chrono::milliseconds Limit = kForever);
   void RunToFinish() {
     Run([] { return false; });
   }
@@ -174,74 +101,38 @@ class Station {
   void Finish() { FFinished = true; }
   bool Finished() const { return FFinished; }
 
-  // A version request and its answer: whatever was written before it has reached the engine.
-  void RoundTrip() {
-    const std::uint64_t before = FRoundTripsDone;
-    ++FRoundTrips;
-    if (!Api.AGWWrite(0, 0, "R", "", "", "")) return;
-    const bool saved = FFinished;
-    FFinished = false;
-    Run([&] { return FRoundTripsDone > before; }, std::chrono::seconds(Opts.TimeoutSeconds));
-    FFinished = saved;
-  }
+  // Sends a version request; Answered runs when its answer comes, which says that the engine has
+  // read whatever was written before it. False (and Answered never runs) when it could not be sent.
+  bool Ask(std::function<void()> Answered);
+  // The same, waiting for the answer (at most the engine timeout); true when it came.
+  bool RoundTrip();
 
   // Deactivates, and waits briefly for the link to report it is down.
-  void Stop() {
-    FStopping = true;
-    if (!Api.Active()) return;
-    Api.SetActive(false);
-    EventLoop::Current().RunUntil([this] { return !Api.Active(); }, kStopWait);
-  }
+  void Stop();
 
-  void Status(const std::string& Text) { PrintLine(Io.Err, "*** " + Text); }
+  // A line on the error stream: "*** " and Text.
+  void Status(const std::string& Text);
+  // The same with the time, for what happens during a session or a long run.
+  void Notice(const std::string& Text);
 
  private:
-  void Ready(bool ready) {
-    if (!ready) {
-      const bool was = FReady;
-      FReady = false;
-      if (was) Fail(kExitEngine, "the engine at " + Engine + " closed the connection");
-      return;
-    }
-    // The link asks for the version on every connect: an answer nobody asked for is a reconnect.
-    if (FEverReady && !FSolicited)
-      Fail(kExitEngine, "lost the connection to the engine at " + Engine);
-    FSolicited = false;
-    FReady = true;
-    FEverReady = true;
-  }
-
-  void ConfigureLog() {
-    if (Opts.LogFile.empty() && Opts.Trace == 0) return;
-    const std::int32_t trace = Opts.Trace > 0 ? Opts.Trace : 1;
-    // Without a file the component's lines come through OnDebug; the owned objects only write
-    // files, so they get the error stream as one.
-    const std::string file = Opts.LogFile.empty() ? "/dev/stderr" : Opts.LogFile;
-    Api.Log = Opts.LogFile;
-    Api.Trace = trace;
-    if (Opts.LogFile.empty())
-      Api.OnDebug = [this](const std::string& line) { PrintLine(Io.Err, line); };
-    Api.SetDebug(true);
-    for (TDiagnostic* part :
-         {static_cast<TDiagnostic*>(Api.L2()), static_cast<TDiagnostic*>(Api.L2Beacon()),
-          static_cast<TDiagnostic*>(Api.L2Digi())}) {
-      if (part == nullptr) continue;
-      part->DEBUG = "YES";
-      part->TRACE = trace;
-      part->LogFileName = file;
-    }
-  }
+  void Ready(bool ready);
+  void Lost(const std::string& Why);
+  void TryAgain();
+  void ConfigureLog();
 
   bool FReady = false;
   bool FEverReady = false;
-  bool FSolicited = false;
   bool FStopping = false;
   bool FFinished = false;
-  std::uint64_t FRoundTrips = 0;
-  std::uint64_t FRoundTripsDone = 0;
+  bool FReconnect = false;
+  bool FReconnecting = false;
+  bool FWantAX25 = false;                    // the link manager was open when the engine went
+  std::chrono::seconds FPause{0};            // before the next attempt to reconnect
+  std::deque<std::function<void()>> FAsked;  // answers awaited, in the order asked
   std::optional<Failure> FFailure;
   std::unique_ptr<InterruptWatch> FInterrupts;
-  std::unique_ptr<TTimer> FWatch;
+  std::unique_ptr<TTimer> FRetryTimer;
 };
 
 // A radio port the engine does not have would take the frame and send it nowhere.

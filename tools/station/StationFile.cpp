@@ -58,7 +58,7 @@ int RunStationFile(Station& s) {
     print("beacon", route(port, from, to) + ": " + SafeText(text));
   };
   api.OnRegister = [&](const std::string& call, bool ok) {
-    print("register", " " + call + (ok ? " accepted" : " refused"));
+    print("register", " " + SafeText(call) + (ok ? " accepted" : " refused"));
   };
   api.OnAX25Connect = [&](std::int32_t id) {
     print("channel", " " + std::to_string(id) + " connected");
@@ -78,9 +78,11 @@ int RunStationFile(Station& s) {
   try {
     ReadComponentFile(file, api);
   } catch (const EFormError& e) {
-    throw Failure(kExitForm, file + ": " + e.what());
+    // A line's fault names the file in front; a file that cannot be read says so itself.
+    throw Failure(kExitForm, e.Line() == 0 ? std::string(e.what()) : file + ": " + e.what());
   }
   s.Engine = api.Address + ":" + std::to_string(api.Port);
+  s.ReconnectOnLoss();
   s.Start();
   s.Status("station " + api.CallSign() + " on the engine at " + s.Engine + "; Ctrl-C ends");
   s.RunToFinish();

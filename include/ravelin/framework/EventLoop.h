@@ -11,6 +11,9 @@
 //
 // No exception leaves a handler into the loop: the loop catches what a handler lets through,
 // reports it on standard error and counts it, so tests can require that nothing got that far.
+// Running out of memory is the exception: a std::bad_alloc from a handler stops the loop, and the
+// call that runs it (Poll, RunFor, Run, RunUntil, Advance) throws it once, so the program can
+// report it and end instead of failing handler after handler.
 #pragma once
 
 #include <chrono>
@@ -64,13 +67,16 @@ class EventLoop {
 
   // Exceptions that escaped a handler (each already reported on standard error).
   std::size_t UnhandledExceptions() const;
-  // Runs fn, catching and reporting whatever it throws; the framework wraps every handler in it.
+  // Runs fn, catching and reporting whatever it throws (std::bad_alloc: see above); the framework
+  // wraps every handler in it.
   void Guard(const Task& fn) noexcept;
 
   struct Impl;
   Impl& Internals() { return *FImpl; }
 
  private:
+  void ThrowIfOutOfMemory();
+
   std::unique_ptr<Impl> FImpl;
   EventLoop* FPrevious = nullptr;
 };

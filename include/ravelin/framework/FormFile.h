@@ -23,6 +23,7 @@
 // throws EFormError and changes nothing.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,8 @@ namespace ravelin {
 
 // Nesting deeper than this is refused; the root block is level 1.
 inline constexpr int MAX_FORM_NESTING = 32;
+// Form files are small; a larger one (or a device that never ends) is refused unread.
+inline constexpr std::size_t MAX_FORM_FILE_SIZE = std::size_t{4} << 20;
 
 class EFormError : public std::runtime_error {
  public:
@@ -55,7 +58,8 @@ TComponent* CreateComponentFromText(std::string_view Text, TComponent& Owner);
 // The same, owned by the caller.
 std::unique_ptr<TComponent> CreateComponentFromText(std::string_view Text);
 
-// A file that cannot be read or written throws EFormError with line 0.
+// A file that cannot be read or written throws EFormError with line 0, naming the file and the
+// reason. Only a regular file of at most MAX_FORM_FILE_SIZE bytes is read.
 void ReadComponentFile(const std::string& FileName, TComponent& Target);
 void WriteComponentFile(const std::string& FileName, const TComponent& Component);
 

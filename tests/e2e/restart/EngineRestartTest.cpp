@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include <csignal>
+
+#include "ChildProcess.h"
 #include "RealEngine.h"
 #include "TempLog.h"
 #include "ravelin/AGWAPI.h"
@@ -102,6 +105,47 @@ TEST_F(EngineRestart, FacadeReconnectsThroughRetryAndWorksAgain) {
   stayOnAir = false;
   api.SetActive(false);
 }
+
+#ifdef RAVELIN_TOOL
+// The station's daemons outlive a restart of their engine: each says it lost the engine, tries
+// again with growing pauses while the engine is away, and once it is back goes on as before.
+TEST_F(EngineRestart, StationMonitorAndDigipeaterReconnectAfterARestart) {
+  const struct {
+    std::vector<std::string> args;
+    std::string running;
+  } cases[] = {
+      {{"monitor"}, "monitoring the engine"},
+      {{"digi", "N0CALL-7"}, "digipeating as N0CALL-7"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{RAVELIN_TOOL};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.insert(argv.end(), {"--port", std::to_string(engines[0].Port)});
+    ChildProcess station(argv);
+    ASSERT_TRUE(station.WaitForOutput(loop, c.running, 10s, true)) << station.Err();
+
+    ASSERT_TRUE(KillEngine(engines[0]));
+    ASSERT_TRUE(station.WaitForOutput(loop, "; trying again in 1 s", 10s, true)) << station.Err();
+    ASSERT_TRUE(station.WaitForOutput(loop, "cannot reach the engine", 10s, true)) << station.Err();
+    ASSERT_TRUE(RestartEngine(engines[0]));
+    ASSERT_TRUE(station.WaitForOutput(loop, "reconnected to the engine at", 40s, true))
+        << station.Err();
+
+    if (c.args[0] == "monitor") {
+      // It monitors again: our own unproto frame comes back as the engine transmits it.
+      RecordedLink sender;
+      Open(sender.link, engines[0], kCall);
+      ASSERT_TRUE(
+          sender.link.SendUNPROTO(&sender.link, 1, 0xF0, kCall, "CQ", "", "after the restart"));
+      EXPECT_TRUE(station.WaitForOutput(loop, kCall + std::string(">CQ"), 10s))
+          << station.Out() << station.Err();
+    }
+    station.Signal(SIGTERM);
+    ASSERT_TRUE(station.WaitForExit(loop, 10s));
+    EXPECT_EQ(station.Status(), 0) << station.Err();
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace ravelin::test

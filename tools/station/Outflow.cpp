@@ -1,0 +1,137 @@
+#include "station/Outflow.h"
+
+#include <algorithm>
+
+namespace ravelin::station {
+
+namespace {
+constexpr std::uint32_t kAskAgainMs = 500;
+constexpr std::uint32_t kWhileInactiveMs = 50;
+constexpr std::size_t kFrameBytes = 255;  // the component sends longer data as several frames
+}  // namespace
+
+Outflow::Outflow(Station& S, std::int32_t Channel, std::int32_t Port, std::string My,
+                 std::string His)
+    : s(S), FChannel(Channel), FPort(Port), FMy(std::move(My)), FHis(std::move(His)) {
+  FWait = std::make_unique<TTimer>();
+  FWait->SetEnabled(false);
+  FWait->SetInterval(static_cast<std::uint32_t>(s.Opts.TimeoutSeconds) * 1000);
+  FWait->OnTimer = [this](TObject*) {
+    FWait->SetEnabled(false);
+    if (OnStalled) OnStalled();
+  };
+  FAgain = std::make_unique<TTimer>();
+  FAgain->SetEnabled(false);
+  FAgain->OnTimer = [this](TObject*) {
+    FAgain->SetEnabled(false);
+    if (!s.Api.Active()) return WhenActive();
+    Pump();
+    if (!FAsking && FSettling) Ask();
+  };
+}
+
+Outflow::~Outflow() {
+  *FAlive = false;
+}
+
+std::uint64_t Outflow::Frames(const std::string& Data) {
+  return Data.empty() ? 1 : (Data.size() + kFrameBytes - 1) / kFrameBytes;
+}
+
+bool Outflow::Send(std::string Data) {
+  if (FHeld.empty() && Hand(Data)) return true;
+  if (FHeldBytes + Data.size() > kHeldLimit) return false;
+  FHeldBytes += Data.size();
+  FHeld.push_back(std::move(Data));
+  if (!s.Api.Active()) WhenActive();
+  return true;
+}
+
+bool Outflow::Hand(const std::string& Data) {
+  // A refusal leaves the data here: the component says when the channel takes data again.
+  if (FClosed || !s.Api.AX25Ready(FChannel) || !s.Api.AX25Send(FChannel, Data)) return false;
+  FHanded += Frames(Data);
+  if (!FAsking) Ask();
+  return true;
+}
+
+void Outflow::Ask() {
+  if (FAsking) return;
+  FAgain->SetEnabled(false);
+  FAsking = true;
+  FAskedAt = FHanded;
+  FAskedCount.reset();
+  FAskedForCount = FSettling && s.Api.L2() != nullptr;
+  if (FAskedForCount) s.Api.L2()->AskConnectionFrames(static_cast<std::uint32_t>(FPort), FMy, FHis);
+  // Not written when the link is down or full: then the wait below ends it as a stall.
+  s.Ask([this, alive = std::weak_ptr<bool>(FAlive)] {
+    if (const auto flag = alive.lock(); flag && *flag) Answered();
+  });
+  FWait->SetEnabled(false);
+  FWait->SetEnabled(true);
+}
+
+void Outflow::Outstanding(const std::string& From, const std::string& To, std::uint32_t Frames) {
+  if (FAsking && ((From == FMy && To == FHis) || (From == FHis && To == FMy))) FAskedCount = Frames;
+}
+
+void Outflow::Answered() {
+  FAsking = false;
+  FWait->SetEnabled(false);
+  FConfirmed = std::max(FConfirmed, FAskedAt);
+  if (FSettling && FAskedForCount) {
+    // No count before the version answer: the engine does not report one.
+    FOutstanding = FAskedCount.value_or(0);
+    FSettleAnswered = true;
+  }
+  Pump();
+}
+
+void Outflow::Pump() {
+  const auto alive = FAlive;
+  const bool wasFull = Full();
+  while (!FHeld.empty() && Hand(FHeld.front())) {
+    FHeldBytes -= FHeld.front().size();
+    FHeld.pop_front();
+  }
+  if (FHanded > FAskedAt && !FAsking) Ask();
+  if (wasFull && !Full() && OnRoom) {
+    OnRoom();
+    if (!*alive) return;
+  }
+  if (!FSettling || FAsking) return;
+  if (Settled()) {
+    FSettling = false;
+    if (OnSettled) OnSettled();
+  } else if (!FSettleAnswered) {
+    Ask();  // the answer that came was to a question without the count
+  } else {
+    FAgain->SetInterval(kAskAgainMs);
+    FAgain->SetEnabled(true);
+  }
+}
+
+void Outflow::WhenActive() {
+  // A station can connect between the engine's answer to the registration and its answer to the
+  // version request, before the component takes data: looked at again shortly.
+  FAgain->SetInterval(kWhileInactiveMs);
+  FAgain->SetEnabled(true);
+}
+
+bool Outflow::Settled() const {
+  return FSettleAnswered && FHeld.empty() && !FAsking && FConfirmed == FHanded && FOutstanding == 0;
+}
+
+void Outflow::Settle() {
+  FSettling = true;
+  FSettleAnswered = false;
+  // A fresh answer, even with nothing sent: the engine may still have frames to deliver. One
+  // on its way already is followed by one that asks for the count.
+  if (!FAsking) Ask();
+}
+
+void Outflow::Confirm() {
+  if (FConfirmed < FHanded && !FAsking) Ask();
+}
+
+}  // namespace ravelin::station
