@@ -90,14 +90,17 @@ TEST(EventLoop, RunningOutOfMemoryEndsTheRunOnce) {
 // Waiting with nothing to do blocks once, for the whole wait: no wakeup to look at the clock.
 TEST(EventLoop, RunUntilSleepsThroughAnIdleWait) {
   EventLoop loop(EventLoop::ClockMode::Real);
+  // This thread's own count: the sanitizers' helper threads sleep and wake on their own. One
+  // sleep, and perhaps one more from the system; a loop that checks the clock each second
+  // sleeps three times.
   const auto switches = [] {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_nvcsw;
   };
   const long before = switches();
   EXPECT_FALSE(loop.RunUntil([] { return false; }, Millis(2500)));
-  EXPECT_LE(switches() - before, 1) << "voluntary context switches while idle";
+  EXPECT_LE(switches() - before, 2) << "voluntary context switches while idle";
   bool posted = false;
   loop.Post([&] { posted = true; });
   EXPECT_TRUE(loop.RunUntil([&] { return posted; }, Millis(1000)));
