@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ravelin/AX25Frame.h"
+
 namespace ravelin::digipath {
 
 inline constexpr std::size_t kAddressSize = 7;
@@ -40,8 +42,8 @@ inline bool HasPath(const std::string& frame) {
 // frame carries, is 256 bytes; the longest frame is then the KISS command byte, ten addresses,
 // two control bytes (a modulo-128 I frame), the PID and 256 bytes: 330. Engines pass nothing longer
 // on the air, and a longer "frame" is no AX.25 frame.
-inline constexpr std::size_t kMaxDigis = 8;
-inline constexpr std::size_t kLongestFrame = 1 + 10 * kAddressSize + 2 + 1 + 256;
+inline constexpr std::size_t kLongestFrame = 1 + (2 + AX25_MAX_DIGIS) * kAddressSize + 2 + 1 + 256;
+static_assert(kLongestFrame == 330, "the refusal below names the length");
 
 // An address carries its callsign shifted left by one: the low bit of each of its six characters
 // is clear. Bytes where that fails are not an address, whatever they stand in for.
@@ -57,7 +59,7 @@ inline const char* NotRepeatable(const std::string& frame) {
   if (!IsAddress(frame, kDestOffset) || !IsAddress(frame, kSourceOffset))
     return "address field without an end";
   if (!HasPath(frame)) return frame.size() > kFirstDigi ? nullptr : "no control byte";
-  for (std::size_t k = 0; k < kMaxDigis; ++k) {
+  for (std::size_t k = 0; k < AX25_MAX_DIGIS; ++k) {
     if (frame.size() < DigiOffset(k) + kAddressSize || !IsAddress(frame, DigiOffset(k)))
       return "address field without an end";
     if (SsidByte(frame, k) & kEndMark) return HasDigi(frame, k) ? nullptr : "no control byte";

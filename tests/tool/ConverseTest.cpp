@@ -352,6 +352,37 @@ TEST_F(ConverseTest, OnATerminalWhatArrivesGoesAboveTheLineBeingTyped) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
+// A station that never ends its line is shown in lines of a bounded length, not drawn again whole
+// with every piece that follows.
+TEST_F(ConverseTest, OnATerminalALineThatNeverEndsIsShownInBoundedPieces) {
+  Keyboard keyboard(80);
+  const std::string endless(3 * kLineLimit + 100, 'z');
+  constexpr std::size_t kPiece = 200;
+  Script([&](ScriptedEngine& e, const EngineFrame& f) {
+    AcceptingRemote(e, f);
+    if (f.Kind != 'C') return;
+    for (std::size_t at = 0; at < endless.size(); at += kPiece)
+      e.Send('D', 0, "N0CALL-1", "N0CALL-2", endless.substr(at, kPiece), 0xF0);
+    InterruptSoon();
+  });
+  const Result r = Run({"connect", "N0CALL-2", "N0CALL-1"}, keyboard.Fd(), true);
+  ASSERT_EQ(r.Status, kExitOk) << r.Err;
+  // What each line shows in the end: its text after the last wipe of the bottom line.
+  const std::string mark = "N0CALL-1> ";
+  std::string shown;
+  std::size_t start = 0;
+  for (std::size_t end = r.Out.find('\n'); end != std::string::npos;
+       start = end + 1, end = r.Out.find('\n', start)) {
+    std::string line = r.Out.substr(start, end - start);
+    if (const std::size_t wipe = line.rfind("\x1B[J"); wipe != std::string::npos)
+      line.erase(0, wipe + 3);
+    if (line.rfind(mark, 0) != 0) continue;
+    EXPECT_LE(line.size(), kLineLimit + kPiece);
+    shown += line.substr(mark.size());
+  }
+  EXPECT_EQ(shown, endless);
+}
+
 // ---- listen -------------------------------------------------------------------------------------
 
 TEST_F(ConverseTest, ListenAcceptsSessionsAndEchoes) {

@@ -1,5 +1,6 @@
 #include "DesktopFixture.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -60,11 +61,13 @@ void DesktopFixture::Every20ms(std::function<bool()> Step, std::function<void()>
 }
 
 bool DesktopFixture::GoneFromScreen(const std::string& Title) {
-  for (int i = 0; i < 100; ++i) {
-    if (probe->FindWindow(Title) == 0) return true;
+  // As generous as the other watchdogs here: a loaded machine costs only waiting, never a failure.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (probe->FindWindow(Title) != 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return false;
+  return true;
 }
 
 }  // namespace ravelin::test

@@ -1,6 +1,7 @@
 // ravelin beacon: UI beacons on every port, on a timer.
 #include "station/Commands.h"
 
+#include "ravelin/HexStr.h"
 #include "station/Callsign.h"
 
 namespace ravelin::station {
@@ -29,7 +30,7 @@ void ArmBeacon(Station& s, const std::string& From, const std::string& To,
     frame.To = to;
     for (const auto& call : Path) frame.Via.push_back({call, false});
     frame.Type = "UI";
-    frame.Pid = PidText(s.Api.BeaconPid & 0xFF);
+    frame.Pid = HexByte(static_cast<std::uint8_t>(s.Api.BeaconPid));
     frame.Info = text;
     frame.Bytes = text;
     PrintFrame(s, frame);

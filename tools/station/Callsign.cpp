@@ -1,5 +1,6 @@
 #include "station/Callsign.h"
 
+#include "ravelin/ReqLib32.h"
 #include "station/Cli.h"
 
 namespace ravelin::station {
@@ -38,8 +39,7 @@ std::string CheckCallsign(std::string_view Text, std::string_view What) {
   if (!problem.empty())
     throw UsageError("invalid callsign '" + std::string(Text) + "' for " + std::string(What) +
                      ": " + problem);
-  std::string call;
-  for (const char c : Text) call.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  std::string call = UpCaseStr(std::string(Text));
   const std::size_t dash = call.find('-');
   if (dash != std::string::npos && call.find_first_not_of('0', dash + 1) == std::string::npos)
     call.erase(dash);

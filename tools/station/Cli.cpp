@@ -314,8 +314,6 @@ std::string VersionText() {
   return "ravelin " RAVELIN_TOOL_VERSION;
 }
 
-namespace {}  // namespace
-
 bool IsCommand(std::string_view Name) {
   return FindCommand(Name) != nullptr;
 }

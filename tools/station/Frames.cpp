@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "ravelin/AX25Frame.h"
+#include "ravelin/HexStr.h"
+#include "ravelin/ReqLib32.h"
 #include "station/Session.h"
 
 namespace ravelin::station {
@@ -32,12 +34,6 @@ bool Digits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return text;
-}
-
 // The fields inside "<...>": numbers, PID, length, and P= (command) or F= (response).
 void ReadBracket(const std::vector<std::string>& words, FrameView& frame) {
   for (std::size_t i = 1; i < words.size(); ++i) {
@@ -49,7 +45,7 @@ void ReadBracket(const std::vector<std::string>& words, FrameView& frame) {
         Digits(w.substr(1))) {
       (w[0] == 'S' ? frame.NS : frame.NR) = std::stoi(w.substr(1));
     } else if (key == "pid" && !value.empty()) {
-      std::string pid = Upper(value);
+      std::string pid = UpCaseStr(value);
       if (pid.rfind("0X", 0) == 0) pid.erase(0, 2);
       frame.Pid = pid;
     } else if (key == "Len" && Digits(value)) {
@@ -151,7 +147,7 @@ FrameView RawFrames::Decode(std::int32_t Port, const std::string& Frame) {
   const std::uint8_t cr = f.CommandResponse();
   view.CR = cr == 1 ? 'C' : cr == 2 ? 'R' : 0;
   if (f.Control.Kind == 'I' || f.Control.Kind == 'S') view.Modulo = extended ? 128 : 8;
-  if (f.HasPid) view.Pid = PidText(f.Pid);
+  if (f.HasPid) view.Pid = HexByte(f.Pid);
   view.Info = f.Info;
   return view;
 }

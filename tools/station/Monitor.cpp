@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ravelin/HexStr.h"
+#include "ravelin/ReqLib32.h"
 #include "station/Callsign.h"
 #include "station/Frames.h"
 
@@ -19,9 +20,8 @@ FrameFilter MonitorFilter(const Options& opts) {
     if (filter.Calls.empty()) throw UsageError("--call needs at least one callsign");
   }
   if (opts.RadioPortGiven) filter.Port = opts.RadioPort;
-  for (std::string type : SplitPath(opts.Types)) {
-    for (char& c : type)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (const std::string& typed : SplitPath(opts.Types)) {
+    const std::string type = UpCaseStr(typed);
     if (!IsFrameType(type))
       throw UsageError("unknown frame type '" + type +
                        "' for --type (one of I, RR, RNR, REJ, SREJ, UI, SABM, SABME, DISC, DM, "

@@ -264,11 +264,6 @@ std::uint32_t Le32(const std::string& data) {
   return value;
 }
 
-std::string PidText(std::int32_t pid) {
-  constexpr char hex[] = "0123456789ABCDEF";
-  return {hex[(pid >> 4) & 0x0F], hex[pid & 0x0F]};
-}
-
 void CheckEnginePort(Station& s, const std::string& What, std::int32_t Port) {
   const std::int32_t ports = s.Api.L2()->PortMax;
   if (Port > ports)

@@ -40,7 +40,6 @@ std::string Trimmed(const std::string& text);
 void PrintLine(std::ostream& out, const std::string& line);
 // A little-endian 32-bit count, as the engine's replies carry them.
 std::uint32_t Le32(const std::string& data);
-std::string PidText(std::int32_t pid);
 
 // The component with one hook: the command line's engine goes in after a form file's properties
 // and before the component acts on them (a form that sets Active starts the link in Loaded).

@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "station/Converse.h"
 #include "station/Input.h"
 
 namespace ravelin::station {
@@ -168,6 +169,12 @@ void Screen::Received(std::string_view Mark, std::string_view Text) {
   const std::size_t end = shown.rfind('\n');
   FOut << shown;
   FTail = end == std::string::npos ? std::move(shown) : shown.substr(end + 1);
+  // The open line is drawn again with every piece that follows: one that never ends is ended
+  // here, and its sequel comes on a marked line of its own, as long lines are sent in pieces.
+  if (FTail.size() >= kLineLimit) {
+    FOut << FMarked.Close();
+    FTail.clear();
+  }
   FOut << FTyped << std::flush;
   FRows = 0;
   DrawBottom();

@@ -64,7 +64,8 @@ class LineEditor {
 
 // Where the station prints during a session: standard output for received text, the error stream
 // for notices. While editing, the bottom line of the terminal shows the open received line (text
-// without its line end yet) followed by the line being typed.
+// without its line end yet, at most kLineLimit bytes of it: a longer one is ended there) followed
+// by the line being typed.
 class Screen {
  public:
   Screen(std::ostream& Out, std::ostream& Err) : FOut(Out), FErr(Err) {}

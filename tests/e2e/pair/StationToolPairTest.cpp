@@ -4,12 +4,12 @@
 // test here uses more than two on either.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <csignal>
+#include <memory>
 #include <string>
 
+#include "ChildProcess.h"
 #include "RealEngine.h"
-#include "StationProcess.h"
-#include "TempDir.h"
 
 namespace ravelin::test {
 namespace {
@@ -43,42 +43,46 @@ class StationToolPair : public RealEngineFixture {
     return args;
   }
 
-  std::unique_ptr<StationProcess> Start(const std::string& name, std::vector<std::string> args,
-                                        const std::string& input = "") {
+  // Input, when given, is the program's whole standard input.
+  std::unique_ptr<ChildProcess> Start(std::vector<std::string> args,
+                                      const std::string& input = "") {
 #ifdef RAVELIN_TOOL
-    return std::make_unique<StationProcess>(RAVELIN_TOOL, dir.Path().string(), name, args, input);
+    args.insert(args.begin(), RAVELIN_TOOL);
+    auto p = std::make_unique<ChildProcess>(args);
+    if (!input.empty()) {
+      p->Write(input);
+      p->CloseInput();
+    }
+    return p;
 #else
-    (void)name, (void)args, (void)input;
+    (void)args, (void)input;
     return nullptr;
 #endif
   }
 
-  // The loop sleeps until one of its handlers runs, and what the programs write is no handler of
-  // it: their files are looked at every 100 ms.
-  bool Soon(const std::function<bool()>& done, std::chrono::milliseconds limit = kAir) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      Settle(100ms);
-    }
-    return true;
+  bool Soon(ChildProcess& p, const std::string& text, bool error = false) {
+    return p.WaitForOutput(loop, text, kAir, error);
   }
   void Settle(std::chrono::milliseconds time) {
     loop.RunUntil([] { return false; }, time);
   }
 
   // Until the command says on its error stream that it runs.
-  bool Running(const StationProcess& p, const std::string& status) {
-    return Soon([&] { return Has(p.Err(), "*** " + status); }, 10s);
+  bool Running(ChildProcess& p, const std::string& status) {
+    return p.WaitForOutput(loop, "*** " + status, 10s, true);
   }
 
-  TempDir dir;
+  // Ctrl-C, as an operator ends a command; its exit status, -1 when it did not end.
+  int Interrupt(ChildProcess& p) {
+    p.Signal(SIGINT);
+    return p.WaitForExit(loop, 40s) ? p.Status().value_or(-1) : -1;
+  }
 };
 
 TEST_F(StationToolPair, DigipeaterRepeatsMarkedAndOnceAndTheRawMonitorShowsIt) {
   const std::string callA = engines[0].Call, callB = engines[1].Call;
-  auto digi = Start("digi", On(1, {"digi", callB, "--alias", "RELAY"}));
-  auto monitor = Start("monitor", On(0, {"monitor", "--raw"}));
+  auto digi = Start(On(1, {"digi", callB, "--alias", "RELAY"}));
+  auto monitor = Start(On(0, {"monitor", "--raw"}));
   ASSERT_TRUE(Running(*digi, "digipeating as " + callB)) << digi->Err();
   ASSERT_TRUE(Running(*monitor, "monitoring")) << monitor->Err();
   TL2 a;
@@ -88,46 +92,39 @@ TEST_F(StationToolPair, DigipeaterRepeatsMarkedAndOnceAndTheRawMonitorShowsIt) {
 
   const std::string viaAlias = "heard " + callA + ">CQ," + callB + "* UI pid=F0 len=8: by alias";
   ASSERT_TRUE(a.SendUNPROTO(&a, 1, 0xF0, callA, "CQ", "RELAY", "by alias"));
-  EXPECT_TRUE(Soon([&] { return Has(monitor->Out(), viaAlias); }, kAir))
-      << monitor->Out() << digi->Out() << digi->Err();
+  EXPECT_TRUE(Soon(*monitor, viaAlias)) << monitor->Out() << digi->Out() << digi->Err();
 
   ASSERT_TRUE(a.SendUNPROTO(&a, 1, 0xF0, callA, "CQ", "WIDE2-2", "two hops"));
-  EXPECT_TRUE(Soon(
-      [&] {
-        return Has(monitor->Out(),
-                   "heard " + callA + ">CQ," + callB + "*,WIDE2-1 UI pid=F0 len=8: two hops");
-      },
-      kAir))
+  EXPECT_TRUE(
+      Soon(*monitor, "heard " + callA + ">CQ," + callB + "*,WIDE2-1 UI pid=F0 len=8: two hops"))
       << monitor->Out() << digi->Out() << digi->Err();
 
   // The first frame again, within the duplicate window: not repeated.
   ASSERT_TRUE(a.SendUNPROTO(&a, 1, 0xF0, callA, "CQ", "RELAY", "by alias"));
-  EXPECT_TRUE(Soon([&] { return Has(digi->Err(), "*** not repeated on port 1"); }, kAir))
-      << digi->Err();
+  EXPECT_TRUE(Soon(*digi, "*** not repeated on port 1", true)) << digi->Err();
   Settle(2s);  // a repeat would be on the air by now
   EXPECT_EQ(Count(monitor->Out(), viaAlias), 1u) << monitor->Out();
   EXPECT_EQ(Count(monitor->Out(), "sent " + callA + ">CQ,RELAY UI"), 2u) << monitor->Out();
   EXPECT_EQ(Count(digi->Out(), " sent "), 2u) << digi->Out();
   EXPECT_TRUE(Has(digi->Out(), "[1] sent " + callA + ">CQ," + callB + "*,WIDE2-1 UI"))
       << digi->Out();
-  EXPECT_EQ(digi->Interrupt(), 0) << digi->Err();
-  EXPECT_EQ(monitor->Interrupt(), 0) << monitor->Err();
+  EXPECT_EQ(Interrupt(*digi), 0) << digi->Err();
+  EXPECT_EQ(Interrupt(*monitor), 0) << monitor->Err();
 }
 
 TEST_F(StationToolPair, SessionFramesDecodeInTheRawMonitorAndXidShowsInThePlainOne) {
   const std::string callA = engines[0].Call, callB = engines[1].Call;
-  auto listen = Start("listen", On(1, {"listen", callB}));
-  auto raw = Start("raw", On(1, {"monitor", "--raw"}));
-  auto plain = Start("plain", On(0, {"monitor"}));
+  auto listen = Start(On(1, {"listen", callB}));
+  auto raw = Start(On(1, {"monitor", "--raw"}));
+  auto plain = Start(On(0, {"monitor"}));
   ASSERT_TRUE(Running(*listen, "listening as " + callB)) << listen->Err();
   ASSERT_TRUE(Running(*raw, "monitoring")) << raw->Err();
   ASSERT_TRUE(Running(*plain, "monitoring")) << plain->Err();
 
-  auto connect =
-      Start("connect", On(0, {"connect", callA, callB, "--linger", "3"}), "hello one\nhello two\n");
-  ASSERT_EQ(connect->Wait(60s), 0) << connect->Err();
-  EXPECT_TRUE(Soon([&] { return Has(listen->Out(), callA + "> hello two"); }, kAir))
-      << listen->Out();
+  auto connect = Start(On(0, {"connect", callA, callB, "--linger", "3"}), "hello one\nhello two\n");
+  ASSERT_TRUE(connect->WaitForExit(loop, 60s)) << connect->Err();
+  ASSERT_EQ(connect->Status(), 0) << connect->Err();
+  EXPECT_TRUE(Soon(*listen, callA + "> hello two")) << listen->Out();
 
   // Dire Wolf opens with SABME: a modulo-128 session, whose I frames carry two control bytes.
   const std::string rawOut = raw->Out();
@@ -142,9 +139,9 @@ TEST_F(StationToolPair, SessionFramesDecodeInTheRawMonitorAndXidShowsInThePlainO
   EXPECT_TRUE(Has(plainOut, "sent " + callA + ">" + callB + " XID cmd P len=27")) << plainOut;
   EXPECT_TRUE(Has(plainOut, "heard " + callB + ">" + callA + " XID res F len=27")) << plainOut;
 
-  EXPECT_EQ(listen->Interrupt(), 0) << listen->Err();
-  EXPECT_EQ(raw->Interrupt(), 0) << raw->Err();
-  EXPECT_EQ(plain->Interrupt(), 0) << plain->Err();
+  EXPECT_EQ(Interrupt(*listen), 0) << listen->Err();
+  EXPECT_EQ(Interrupt(*raw), 0) << raw->Err();
+  EXPECT_EQ(Interrupt(*plain), 0) << plain->Err();
 }
 
 }  // namespace
