@@ -60,14 +60,26 @@ void DesktopFixture::Every20ms(std::function<bool()> Step, std::function<void()>
   };
 }
 
-bool DesktopFixture::GoneFromScreen(const std::string& Title) {
-  // As generous as the other watchdogs here: a loaded machine costs only waiting, never a failure.
+namespace {
+// As generous as the other watchdogs here: a loaded machine costs only waiting, never a failure.
+bool Within10s(const std::function<bool()>& Done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (probe->FindWindow(Title) != 0) {
+  while (!Done()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+}  // namespace
+
+unsigned long DesktopFixture::OnScreen(const std::string& Title) {
+  unsigned long window = 0;
+  Within10s([&] { return (window = probe->FindWindow(Title)) != 0; });
+  return window;
+}
+
+bool DesktopFixture::GoneFromScreen(const std::string& Title) {
+  return Within10s([&] { return probe->FindWindow(Title) == 0; });
 }
 
 }  // namespace ravelin::test

@@ -28,7 +28,9 @@ class DesktopFixture : public LoopFixture {
                  std::chrono::milliseconds Watchdog = std::chrono::seconds(10));
   bool StepsDone() const { return FStepsDone || !FStepper; }
 
-  // Waits (real time, polling the probe) until no window has the title.
+  // Wait (real time, polling the probe) until a window has the title, giving its id (0 when none
+  // came), or until none has: another connection's requests reach the server in their own time.
+  unsigned long OnScreen(const std::string& Title);
   bool GoneFromScreen(const std::string& Title);
 
   std::unique_ptr<XProbe> probe;

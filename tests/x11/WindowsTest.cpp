@@ -161,11 +161,11 @@ TEST_F(Windows, AMainFormRunsADialogFromAClickAndHidesOnItsCloseBox) {
 
   // A form freed while it shows takes its window with it.
   main.Show();
-  EXPECT_NE(probe->FindWindow("Ravelin main"), 0u);
+  EXPECT_NE(OnScreen("Ravelin main"), 0u);
   auto freed = std::make_unique<TForm>();
   freed->SetCaption("Ravelin freed");
   freed->Show();
-  EXPECT_NE(probe->FindWindow("Ravelin freed"), 0u);
+  EXPECT_NE(OnScreen("Ravelin freed"), 0u);
   freed.reset();
   EXPECT_TRUE(GoneFromScreen("Ravelin freed"));
 }
