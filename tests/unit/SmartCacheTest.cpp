@@ -160,13 +160,14 @@ TEST_F(SmartCache, BrutusStaysOnAndTheTimerExistsOnlyIfItWasOnAtActivation) {
   EXPECT_TRUE(trace.Has("{SMART} ERROR Cache timer not running, frame not cached"));
 }
 
-// A cache timer left without a period (TimeOut 0 at activation or at a tick) never ticks again;
-// the next activation with a period gives it one, and the cache works.
-TEST_F(SmartCache, AnActivationWithATimeOutRevivesAStoppedCacheTimer) {
+// Each activation gives the cache timer the TimeOut of the moment, also one that was left without
+// a period (TimeOut 0 at activation or at a tick) and would never tick again.
+TEST_F(SmartCache, EachActivationGivesTheCacheTimerTheTimeOutOfTheMoment) {
   const struct {
     const char* what;
-    std::function<void(TL2Digi&)> stop;
+    std::function<void(TL2Digi&)> before;
   } rows[] = {
+      {"activated with another TimeOut", [](TL2Digi& d) { d.SetActive(true); }},
       {"activated with TimeOut 0",
        [](TL2Digi& d) {
          d.TimeOut = 0;
@@ -184,12 +185,15 @@ TEST_F(SmartCache, AnActivationWithATimeOutRevivesAStoppedCacheTimer) {
     TL2Digi cache;
     cache.TimeOut = static_cast<std::uint32_t>(kTimeOut.count());
     cache.SetBrutus(true);
-    r.stop(cache);
+    r.before(cache);
     cache.SetActive(false);
-    cache.TimeOut = static_cast<std::uint32_t>(kTimeOut.count());
+    cache.TimeOut = static_cast<std::uint32_t>(3 * kTimeOut.count());
     cache.SetActive(true);
     cache.SmartDigi(1, "A", 2, "B", Between("A", "B"), &link);
     EXPECT_NE(cache.SmartList(), nullptr);
+    EXPECT_EQ(Tick(), Sent{});
+    EXPECT_EQ(Tick(2 * kTimeOut), Sent{"A>B@2"});
+    EXPECT_EQ(Tick(2 * kTimeOut), Sent{});
     EXPECT_EQ(Tick(), Sent{"A>B@2"});
   }
 }
