@@ -292,7 +292,9 @@ class TAGWAPI : public TWinControl {
 
   // ---- beacon and digipeater wiring
   // ------------------------------------------------------------------
-  void BeaconPost(std::int32_t Port, const std::string& From, const std::string& To,
+  // Sends one beacon frame; false (logged) when it was not written: the beacon is switched off,
+  // or the link did not take it (not connected, or an engine that does not read).
+  bool BeaconPost(std::int32_t Port, const std::string& From, const std::string& To,
                   const std::string& Via, const std::string& Text);
   void OnBeaconExt(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
                    const std::string& szTo, const std::string& szVia, const std::string& szMessage);

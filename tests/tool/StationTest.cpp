@@ -13,6 +13,7 @@
 #include "TempLog.h"
 #include "ravelin/framework/Timer.h"
 #include "station/Cli.h"
+#include "station/Commands.h"
 #include "station/Panel.h"
 
 namespace ravelin::station {
@@ -447,6 +448,31 @@ TEST_F(StationTest, BeaconSendsOnEveryPortForTheRoundsAsked) {
       r.Out,
       "2026-01-02 12:00:00 [2] sent N0CALL-5>BEACON,WIDE1-1 UI pid=F0 len=12: Ravelin test\n"
       "2026-01-02 12:00:00 [1] sent N0CALL-5>BEACON,WIDE1-1 UI pid=F0 len=12: Ravelin test\n");
+}
+
+// An engine that stops reading fills the link: a beacon it refuses is no "sent" line but a notice.
+TEST_F(StationTest, ABeaconTheLinkRefusesIsNotPrintedAsSent) {
+  const Options opts =
+      ParseCommandLine({"beacon", "N0CALL-5", "on air", "--port", std::to_string(engine.Port())});
+  std::ostringstream out, err;
+  Console io{out, err, -1, now, false};
+  Station s(opts, io);
+  ArmBeacon(s, "N0CALL-5", "BEACON", {}, "on air", 60, nullptr, nullptr);
+  s.Start();
+  ASSERT_TRUE(s.RoundTrip());  // the first round has gone out
+  const std::string before = out.str();
+  EXPECT_NE(before.find("[1] sent N0CALL-5>BEACON UI"), std::string::npos) << before;
+  engine.PauseReading();
+  // Full to the last byte: not even the smallest frame fits.
+  for (const std::size_t size : {8000, 1})
+    for (int i = 0;
+         i < 100000 && s.Api.SendUnproto(1, 240, "N0CALL-5", "CQ", "", std::string(size, 'u'));
+         ++i) {
+    }
+  s.Api.OnBeacon(2, "N0CALL-5", "BEACON", "", "on air");
+  EXPECT_EQ(out.str(), before);
+  EXPECT_EQ(err.str(),
+            "*** 12:00:00 beacon on port 2 not sent: the link to the engine did not take it\n");
 }
 
 // What the digipeater does with each path, in the order the frames arrive; an empty expectation

@@ -417,7 +417,7 @@ TEST_F(Facade, BeaconPostAndDigiPostFollowTheirSwitches) {
       BuildKissFrame("APRS", "W1AW", {{"DIGI1", false}, {"DIGI2", false}}, 0x03, 0xF0, "x");
 
   // Switched off: refused with their lines, nothing sent, no event.
-  api->BeaconPost(1, "N0CALL", "ID", "", "text");
+  EXPECT_FALSE(api->BeaconPost(1, "N0CALL", "ID", "", "text"));
   EXPECT_TRUE(Logged("{AGW} <BeaconPost> Beacon not enabled"));
   api->OnBeaconExt(api->L2Beacon(), 1, "N0CALL", "ID", "", "text");
   EXPECT_TRUE(Logged("{AGW} <OnBeacon> Beacon not enabled"));
@@ -433,8 +433,8 @@ TEST_F(Facade, BeaconPostAndDigiPostFollowTheirSwitches) {
 
   // BeaconPost sends with the beacon object stopped too: plain, or through a path.
   api->Beacon = true;
-  api->BeaconPost(1, "N0CALL", "ID", "", "plain");
-  api->BeaconPost(1, "N0CALL", "ID", "W1AW", "via");
+  EXPECT_TRUE(api->BeaconPost(1, "N0CALL", "ID", "", "plain"));
+  EXPECT_TRUE(api->BeaconPost(1, "N0CALL", "ID", "W1AW", "via"));
   ASSERT_TRUE(WaitFor([&] { return engine.Received().size() == 2; }));
   EXPECT_EQ(engine.Kinds(), "MV");
   EXPECT_EQ(engine.Received()[0].Data, "plain");
