@@ -52,6 +52,7 @@ const TClassInfo& TL2Digi::StaticClassInfo() {
                                      .Field("TimeOut", &TL2Digi::TimeOut)
                                      .Field("KeepAlive", &TL2Digi::KeepAlive)
                                      .Event("OnDigi", &TL2Digi::OnDigi, "TOnDigi")
+                                     .Event("OnSmartSend", &TL2Digi::OnSmartSend, "TOnSmartSend")
                                      .Build();
   return info;
 }

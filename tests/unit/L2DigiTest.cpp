@@ -641,7 +641,7 @@ TEST_F(Digi, PublishedPropertiesInOrderWithTheirDefaults) {
   fresh.DEBUG = "NOT";  // or its destruction would be logged to L2Digi.LOG here
   EXPECT_EQ(PropertyNames(fresh),
             (std::vector<std::string>{"DEBUG", "TRACE", "Active", "CallSign", "LogFileName",
-                                      "Brutus", "TimeOut", "KeepAlive", "OnDigi"}));
+                                      "Brutus", "TimeOut", "KeepAlive", "OnDigi", "OnSmartSend"}));
   EXPECT_EQ(GetPropValue(fresh, "TRACE"), "1");
   EXPECT_EQ(GetPropValue(fresh, "LogFileName"), "L2Digi.LOG");
   EXPECT_EQ(GetPropValue(fresh, "Active"), "False");
