@@ -40,6 +40,12 @@ inline constexpr std::size_t MAX_PORTS = 16;    // records in the port table
 inline constexpr std::size_t HEARD_SLOTS = 20;  // heard lines per port
 inline constexpr std::size_t MAX_DATA_LEN = 65535;
 
+// The frames the link writes for Bytes of data (connected or unproto): longer data goes as a run
+// of frames of MAXFRAME - 1 bytes, and no data still makes one frame.
+inline constexpr std::size_t DataFrames(std::size_t Bytes) {
+  return Bytes == 0 ? 1 : (Bytes + MAXFRAME - 2) / (MAXFRAME - 1);
+}
+
 // One engine frame header, decoded. Port is as on the wire (0-based).
 struct AGWCB {
   std::uint8_t Port = 0;

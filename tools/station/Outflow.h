@@ -57,7 +57,6 @@ class Outflow {
   std::function<void()> OnStalled;
 
  private:
-  static std::uint64_t Frames(const std::string& Data);
   bool Hand(const std::string& Data);
   bool Settled() const;
   void Ask();
