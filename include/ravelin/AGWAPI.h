@@ -37,13 +37,13 @@
 #include <memory>
 #include <string>
 
+#include "ravelin/AGWL2.h"
 #include "ravelin/DiagLog.h"
 #include "ravelin/framework/Controls.h"
 #include "ravelin/framework/Events.h"
 
 namespace ravelin {
 
-class TL2;
 class TL2Beacon;
 class TL2Digi;
 class TClassInfo;
@@ -172,7 +172,7 @@ class TAGWAPI : public TWinControl {
   void SetWriteLimit(std::int32_t Value);
   // Milliseconds an attempt to connect to the engine may take (TL2::ConnectTimeout); taken by the
   // next activation. 0 waits for the system.
-  std::int32_t ConnectTimeout = 5000;
+  std::int32_t ConnectTimeout = static_cast<std::int32_t>(TL2::kDefaultConnectTimeout);
   // Frames outstanding above which a channel is held (see above); 0 holds only for the link.
   std::int32_t AX25Window = 0;
 
@@ -379,7 +379,7 @@ class TAGWAPI : public TWinControl {
   void TakeRetryWrite() {
     if (Retry != FRetryLeft) FRetryFull = Retry;
   }
-  std::int32_t FWriteLimit = 256 * 1024;
+  std::int32_t FWriteLimit = static_cast<std::int32_t>(TL2::kDefaultWriteLimit);
   std::unique_ptr<TTimer> FHoldTimer;        // asks for the count of held channels
   bool FFramesUnreported = false;            // this connection's engine does not answer Y
   std::unique_ptr<TTimer> FPortReportTimer;  // waits for the first y reply

@@ -207,7 +207,8 @@ class TL2 : public TDiagnostic {
   void SetWriteLimit(std::uint32_t Value);
   // Milliseconds an attempt to connect may take before it ends as a socket error (OnAGWError);
   // 0 waits for the system, which gives up on an engine that drops attempts after minutes.
-  std::uint32_t ConnectTimeout = 5000;
+  static constexpr std::uint32_t kDefaultConnectTimeout = 5000;
+  std::uint32_t ConnectTimeout = kDefaultConnectTimeout;
   // Milliseconds a frame's data part may take to arrive once its header has; an engine that stops
   // in the middle of a frame is then dropped as a socket error. 0 waits for ever.
   std::uint32_t FrameTimeout = 30000;

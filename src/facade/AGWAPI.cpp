@@ -20,7 +20,6 @@ constexpr std::uint32_t kFirstReopenMs = 1000;
 constexpr std::uint32_t kLongestReopenMs = 8000;
 // An engine answers a y request at once; one that has not within this time never will (ldsped).
 constexpr std::uint32_t kPortReportWaitMs = 3000;
-static_assert(256 * 1024 == TL2::kDefaultWriteLimit);
 const char* const kObjectLog = "AGW.LOG";
 }  // namespace
 
