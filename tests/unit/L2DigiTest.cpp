@@ -78,6 +78,8 @@ TEST_F(Digi, PostRaisesTheEventForTheFirstUnrepeatedHopOfAX25FramesOnly) {
   };
   const std::string cut = Frame({{"A", true}, {"B", true}, {"C"}}).substr(0, 30);
   const std::string noControl = Frame({{"A", true}, {"B"}}).substr(0, 29);
+  std::string noSource = Frame({{"WIDE1-1"}});
+  SetSsidBit(noSource, 0, 0x01, true);
   const struct Case {
     const char* what;
     std::string frame;
@@ -106,6 +108,8 @@ TEST_F(Digi, PostRaisesTheEventForTheFirstUnrepeatedHopOfAX25FramesOnly) {
        refused("address field without an end", BuildKissFrame(unended))},
       {"path cut short", cut, "", 0, refused("address field without an end", cut)},
       {"no control byte", noControl, "", 0, refused("no control byte", noControl)},
+      {"field ended at the destination", noSource, "", 0,
+       refused("address field without a source", noSource)},
   };
   Record();
   for (const Case& c : cases) {
