@@ -126,6 +126,29 @@ TEST_F(Facade, FormFileRoundTripsAndRefusesBadValueByLine) {
   EXPECT_EQ(c.Address, "127.0.0.1") << "nothing changed";
 }
 
+// ClearEvents takes every published handler away, whatever the class lists: the component's, and
+// its parts' (wired to the component by its constructor); everything else stays.
+TEST_F(Facade, ClearEventsLeavesNoPublishedHandlerOnTheComponentOrItsParts) {
+  TAGWAPI a;
+  a.OnDebug = [](const std::string&) {};
+  a.OnReady = [](bool) {};
+  a.OnAX25Ready = [](std::int32_t) {};
+  a.Retry = 3;
+  const auto assigned = [](const TObject& object) {
+    std::vector<std::string> names;
+    for (const TPropInfo& p : object.ClassInfo()->Properties())
+      if (p.Kind == TPropKind::Event && p.Assigned(object)) names.push_back(p.Name);
+    return names;
+  };
+  const std::vector<TObject*> all{&a, a.L2(), a.L2Beacon(), a.L2Digi()};
+  for (TObject* object : all) {
+    EXPECT_FALSE(assigned(*object).empty()) << object->ClassName();
+    ClearEvents(*object);
+    EXPECT_EQ(assigned(*object), std::vector<std::string>{}) << object->ClassName();
+  }
+  EXPECT_EQ(a.Retry, 3);
+}
+
 TEST_F(Facade, RegisteredClassIsMadeFromItsFormText) {
   // The palette is the package's to fill (RegisterAGWAPI); the class registry is enough here.
   RegisterClass<TAGWAPI>();
