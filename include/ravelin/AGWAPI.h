@@ -330,7 +330,11 @@ class TAGWAPI : public TWinControl {
   // Paced re-open after a socket error: the delay doubles from 1 s up to 8 s within one activation.
   void ScheduleReopen();
   void CancelReopen();
-  void LogChange(const char* Prefix, const std::string& Old, const std::string& New);
+  // Prefix + Old + ") Now(" + New + ")" at level 3.
+  template <class T>
+  void LogChange(const char* Prefix, const T& Old, const T& New) {
+    LogLine(3, Prefix, Old, ") Now(", New, ")");
+  }
   LinkCB* FindBlock(std::int32_t Port, const std::string& A, const std::string& B) const;
   LinkCB* FindChannel(std::int32_t ChannelId) const;
   // Why a channel is held (LinkCB::Hold).

@@ -35,7 +35,7 @@ LinkCB* TAGWAPI::FindChannel(std::int32_t ChannelId) const {
 }
 
 void TAGWAPI::SetAX25(bool Value) {
-  LogLine(3, "{AGW} <SetAX25> Prev(", BooltoStr(FAX25), ") Now(", BooltoStr(Value), ")");
+  LogLine(3, "{AGW} <SetAX25> Prev(", FAX25, ") Now(", Value, ")");
   if (Value == FAX25) {
     LogLine(4, "{AGW} <SetAX25> No changes made on property");
     return;
