@@ -14,18 +14,24 @@ int main(int argc, char** argv) {
   station.Port = argc > 1 ? std::stoi(argv[1]) : 8000;
   if (argc > 2) station.Address = argv[2];
   station.SetCallSign("N0CALL");
+  // OnReady(true) comes with every answer to a version request: the first says the engine is up,
+  // the second answers the one written after the frame, so the engine has read the frame.
   int answers = 0;
-  bool failed = false;
+  bool failed = false, refused = false;
   station.OnError = [&] { failed = true; };
   station.OnReady = [&](bool ready) {
     if (!ready || ++answers > 1) return;
-    station.SendUnproto(1, 240, "N0CALL", "CQ", "", "Hello from Ravelin\r");
-    // The engine answers in order: once this version request is answered, it has the frame.
-    station.AGWWrite(0, 0, "R", "", "", "");
+    // False when the link cannot take the frame now: an engine that stops reading fills it up.
+    refused = !station.SendUnproto(1, 240, "N0CALL", "CQ", "", "Hello from Ravelin\r") ||
+              !station.AGWWrite(0, 0, "R", "", "", "");
   };
   station.SetActive(true);
-  const bool sent = loop.RunUntil([&] { return answers >= 2 || failed; }, std::chrono::seconds(10));
+  const bool answered =
+      loop.RunUntil([&] { return answers >= 2 || failed || refused; }, std::chrono::seconds(10));
   station.SetActive(false);
-  std::printf(sent && !failed ? "sent\n" : "the engine did not answer\n");
-  return sent && !failed ? 0 : 1;
+  const bool sent = answered && !failed && !refused;
+  std::printf(sent      ? "sent\n"
+              : refused ? "the engine did not take the frame\n"
+                        : "the engine did not answer\n");
+  return sent ? 0 : 1;
 }

@@ -23,11 +23,6 @@ readonly TIMEOUT=${RAVELIN_DW_TIMEOUT:-15}
 # shellcheck source=scripts/processes.sh
 . "$(dirname "$0")/processes.sh"
 
-die() {
-  echo "$PROG: $*" >&2
-  exit 1
-}
-
 usage() {
   sed -n '5,9s/^#   /usage: /p' "$0" >&2
   exit 2

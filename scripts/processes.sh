@@ -1,6 +1,12 @@
 # Sourced by the scripts that start and stop helper processes (scripts/direwolf.sh and
 # scripts/xvfb.sh): they record what they start, by process id, and end exactly that.
 
+# The script's one line of complaint, and its end.
+die() {
+  echo "${0##*/}: $*" >&2
+  exit 1
+}
+
 # True while pid runs the program we started (a recycled pid, or a zombie, does not count).
 alive() { # pid program
   local pid=$1 want=$2 state argv0

@@ -13,16 +13,10 @@
 # the display, default 15), RAVELIN_XVFB_SCREEN (default 1024x768x24).
 set -euo pipefail
 
-readonly PROG=${0##*/}
 readonly TIMEOUT=${RAVELIN_XVFB_TIMEOUT:-15}
 readonly SCREEN=${RAVELIN_XVFB_SCREEN:-1024x768x24}
 # shellcheck source=scripts/processes.sh
 . "$(dirname "$0")/processes.sh"
-
-die() {
-  echo "$PROG: $*" >&2
-  exit 1
-}
 
 usage() {
   sed -n '4,6s/^#   /usage: /p' "$0" >&2

@@ -37,13 +37,13 @@
 #include <memory>
 #include <string>
 
+#include "ravelin/AGWL2.h"
 #include "ravelin/DiagLog.h"
 #include "ravelin/framework/Controls.h"
 #include "ravelin/framework/Events.h"
 
 namespace ravelin {
 
-class TL2;
 class TL2Beacon;
 class TL2Digi;
 class TClassInfo;
@@ -172,7 +172,7 @@ class TAGWAPI : public TWinControl {
   void SetWriteLimit(std::int32_t Value);
   // Milliseconds an attempt to connect to the engine may take (TL2::ConnectTimeout); taken by the
   // next activation. 0 waits for the system.
-  std::int32_t ConnectTimeout = 5000;
+  std::int32_t ConnectTimeout = static_cast<std::int32_t>(TL2::kDefaultConnectTimeout);
   // Frames outstanding above which a channel is held (see above); 0 holds only for the link.
   std::int32_t AX25Window = 0;
 
@@ -292,7 +292,9 @@ class TAGWAPI : public TWinControl {
 
   // ---- beacon and digipeater wiring
   // ------------------------------------------------------------------
-  void BeaconPost(std::int32_t Port, const std::string& From, const std::string& To,
+  // Sends one beacon frame; false (logged) when it was not written: the beacon is switched off,
+  // or the link did not take it (not connected, or an engine that does not read).
+  bool BeaconPost(std::int32_t Port, const std::string& From, const std::string& To,
                   const std::string& Via, const std::string& Text);
   void OnBeaconExt(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
                    const std::string& szTo, const std::string& szVia, const std::string& szMessage);
@@ -328,7 +330,11 @@ class TAGWAPI : public TWinControl {
   // Paced re-open after a socket error: the delay doubles from 1 s up to 8 s within one activation.
   void ScheduleReopen();
   void CancelReopen();
-  void LogChange(const char* Prefix, const std::string& Old, const std::string& New);
+  // Prefix + Old + ") Now(" + New + ")" at level 3.
+  template <class T>
+  void LogChange(const char* Prefix, const T& Old, const T& New) {
+    LogLine(3, Prefix, Old, ") Now(", New, ")");
+  }
   LinkCB* FindBlock(std::int32_t Port, const std::string& A, const std::string& B) const;
   LinkCB* FindChannel(std::int32_t ChannelId) const;
   // Why a channel is held (LinkCB::Hold).
@@ -377,7 +383,7 @@ class TAGWAPI : public TWinControl {
   void TakeRetryWrite() {
     if (Retry != FRetryLeft) FRetryFull = Retry;
   }
-  std::int32_t FWriteLimit = 256 * 1024;
+  std::int32_t FWriteLimit = static_cast<std::int32_t>(TL2::kDefaultWriteLimit);
   std::unique_ptr<TTimer> FHoldTimer;        // asks for the count of held channels
   bool FFramesUnreported = false;            // this connection's engine does not answer Y
   std::unique_ptr<TTimer> FPortReportTimer;  // waits for the first y reply

@@ -40,6 +40,12 @@ inline constexpr std::size_t MAX_PORTS = 16;    // records in the port table
 inline constexpr std::size_t HEARD_SLOTS = 20;  // heard lines per port
 inline constexpr std::size_t MAX_DATA_LEN = 65535;
 
+// The frames the link writes for Bytes of data (connected or unproto): longer data goes as a run
+// of frames of MAXFRAME - 1 bytes, and no data still makes one frame.
+inline constexpr std::size_t DataFrames(std::size_t Bytes) {
+  return Bytes == 0 ? 1 : (Bytes + MAXFRAME - 2) / (MAXFRAME - 1);
+}
+
 // One engine frame header, decoded. Port is as on the wire (0-based).
 struct AGWCB {
   std::uint8_t Port = 0;
@@ -201,7 +207,8 @@ class TL2 : public TDiagnostic {
   void SetWriteLimit(std::uint32_t Value);
   // Milliseconds an attempt to connect may take before it ends as a socket error (OnAGWError);
   // 0 waits for the system, which gives up on an engine that drops attempts after minutes.
-  std::uint32_t ConnectTimeout = 5000;
+  static constexpr std::uint32_t kDefaultConnectTimeout = 5000;
+  std::uint32_t ConnectTimeout = kDefaultConnectTimeout;
   // Milliseconds a frame's data part may take to arrive once its header has; an engine that stops
   // in the middle of a frame is then dropped as a socket error. 0 waits for ever.
   std::uint32_t FrameTimeout = 30000;

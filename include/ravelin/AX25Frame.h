@@ -61,9 +61,21 @@ struct AX25Frame {
 
 inline constexpr std::size_t AX25_MAX_DIGIS = 8;
 
+// The address field of a raw frame (KISS command byte first), walked by its marks alone: 7-byte
+// addresses from the destination on, up to the first with the end mark, at most AX25_MAX_DIGIS + 2.
+struct AX25AddressField {
+  std::size_t Count = 0;  // whole addresses walked, the destination and the source included
+  bool Ended = false;     // the last of them carries the end mark
+  std::size_t End = 1;    // the offset after them: where the control field is when Ended
+  // The most addresses a frame may hold, and still no end.
+  bool TooMany() const { return !Ended && Count == AX25_MAX_DIGIS + 2; }
+};
+AX25AddressField WalkAX25Addresses(std::string_view KissFrame);
+
 // Decodes a raw frame as the engine hands it over (KISS command byte first). False when the
-// address field does not end within the frame (or holds more than AX25_MAX_DIGIS digipeaters) or
-// the control field is missing; Out then holds what could be read.
+// address field (WalkAX25Addresses) does not end within the frame, ends before the source or holds
+// more than AX25_MAX_DIGIS digipeaters, or the control field is missing; Out then holds what
+// could be read.
 bool DecodeAX25(std::string_view KissFrame, bool Extended, AX25Frame& Out);
 
 }  // namespace ravelin

@@ -43,9 +43,15 @@ requires(std::integral<T> && !std::same_as<T, char> &&
          !std::same_as<T, bool>) void AppendPiece(std::string& out, T v) {
   out.append(std::to_string(v));
 }
+// Only a bool itself: a pointer or a number converts to bool and must not come out as one.
+template <std::same_as<bool> T>
+void AppendPiece(std::string& out, T v) {
+  out.append(v ? "TRUE" : "FALSE");
+}
 }  // namespace detail
 
-// Joins texts, characters and decimal numbers (bytes print as numbers, chars as characters).
+// Joins texts, characters, decimal numbers (bytes print as numbers, chars as characters) and
+// Booleans ("TRUE", "FALSE", as BooltoStr writes them).
 template <class... Parts>
 std::string Concat(const Parts&... parts) {
   std::string out;

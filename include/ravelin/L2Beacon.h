@@ -47,8 +47,9 @@ class TL2Beacon : public TDiagnostic {
   void SetAGWL2(TL2* Value) { FAGWL2 = Value; }
 
   void BeaconTimerTick(TObject* Sender);
-  // Writes one beacon frame through Sender, which must be a link. Throws what the write throws.
-  void Post(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+  // Writes one beacon frame through Sender, which must be a link; false (logged) when the frame
+  // was not written. Throws what the write throws.
+  bool Post(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
             const std::string& szTo, const std::string& szVia, const std::string& szData);
 
   const TTimer* Timer() const { return FTimer.get(); }

@@ -54,6 +54,13 @@ using TOnDigi =
                        const std::string& szTo, const std::string& szDigiId,
                        const std::string& szData, std::uint32_t& dwErrorCode)>;
 
+// Fired for each frame a tick of the cache timer has written to lpL2 (a write the link refused
+// does not fire it), with the cache entry's ports, callsigns and frame. Sender is the digipeater.
+// The arguments are the handler's own: it may free the digipeater or cache more frames.
+using TOnSmartSend = std::function<void(TObject* Sender, TL2* lpL2, std::uint32_t dwPortFrom,
+                                        const std::string& szFrom, std::uint32_t dwPortTo,
+                                        const std::string& szTo, const std::string& szData)>;
+
 class TL2Digi : public TDiagnostic {
  public:
   TL2Digi();
@@ -72,6 +79,7 @@ class TL2Digi : public TDiagnostic {
   std::uint32_t TimeOut = 20000;
   std::uint32_t KeepAlive = 5;
   TOnDigi OnDigi;
+  TOnSmartSend OnSmartSend;
 
   // ---- frames ----------------------------------------------------------------------------
   // Sender is the link the frame arrived on. Calls made from inside OnDigi are served in order.
@@ -105,8 +113,6 @@ class TL2Digi : public TDiagnostic {
   // Inspection, for the owner and for tests.
   const TSmart* SmartList() const { return FSmartList.get(); }
   const TTimer* SmartTimer() const { return FSmartTimer.get(); }
-  // The owner may watch the ticks: a handler of its own that calls SmartTimerTick.
-  TTimer* SmartTimer() { return FSmartTimer.get(); }
 
  private:
   struct PendingPost {
@@ -133,6 +139,7 @@ class TL2Digi : public TDiagnostic {
   std::unique_ptr<TSmart> FSmartList;
   std::size_t FSmartCount = 0;  // entries in FSmartList
   std::unique_ptr<TTimer> FSmartTimer;
+  bool FTicking = false;  // a tick is walking the list, which a nested one would unlink under it
   // Posts made from inside OnDigi nest up to a bound, then wait their turn here.
   std::uint32_t FPostDepth = 0;
   std::deque<PendingPost> FDeferred;

@@ -87,13 +87,13 @@ void TL2Beacon::BeaconTimerTick(TObject* /*Sender*/) {
   FTimer->SetEnabled(true);
 }
 
-void TL2Beacon::Post(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
+bool TL2Beacon::Post(TObject* Sender, std::uint32_t dwPort, const std::string& szFrom,
                      const std::string& szTo, const std::string& szVia, const std::string& szData) {
   TL2* link = dynamic_cast<TL2*>(Sender);
   if (link == nullptr) {
     Log(1, "{L2Beacon} ERROR Invalid Reference to L2 Object");
     DumpHex(5, Message);
-    return;
+    return false;
   }
   // A via text of blanks only gives no block; a V frame without one would misread the data.
   const std::string block = szVia.empty() ? std::string() : link->FormatVIA(szVia);
@@ -103,9 +103,10 @@ void TL2Beacon::Post(TObject* Sender, std::uint32_t dwPort, const std::string& s
                    data)) {
     // The link says why (no connection, or an engine that does not read).
     Log(2, "{L2Beacon} Post not sent for Port(", dwPort, ")");
-    return;
+    return false;
   }
   Log(4, "{L2Beacon} Post Performed for Port(", dwPort, ")");
+  return true;
 }
 
 }  // namespace ravelin

@@ -93,28 +93,31 @@ std::uint8_t AX25Frame::CommandResponse() const {
   return Dest.Bit7 ? 1 : 2;
 }
 
+AX25AddressField WalkAX25Addresses(std::string_view KissFrame) {
+  AX25AddressField field;
+  while (!field.Ended && field.Count < AX25_MAX_DIGIS + 2 &&
+         field.End + kAddressSize <= KissFrame.size()) {
+    field.Ended = (At(KissFrame, field.End + kAddressSize - 1) & 0x01) != 0;
+    ++field.Count;
+    field.End += kAddressSize;
+  }
+  return field;
+}
+
 bool DecodeAX25(std::string_view KissFrame, bool Extended, AX25Frame& Out) {
   Out = AX25Frame{};
-  // The KISS command byte, then addresses of 7 bytes up to the one with the end mark.
-  std::size_t pos = 1;
-  std::size_t count = 0;
-  bool ended = false;
-  while (!ended && pos + kAddressSize <= KissFrame.size()) {
-    const std::string_view bytes = KissFrame.substr(pos, kAddressSize);
-    ended = (At(bytes, kAddressSize - 1) & 0x01) != 0;
-    if (count == 0) {
-      Out.Dest = Address(bytes);
-    } else if (count == 1) {
-      Out.Source = Address(bytes);
-    } else if (Out.Digis.size() < AX25_MAX_DIGIS) {
-      Out.Digis.push_back(Address(bytes));
-    } else {
-      return false;
-    }
-    ++count;
-    pos += kAddressSize;
+  const AX25AddressField field = WalkAX25Addresses(KissFrame);
+  for (std::size_t k = 0; k < field.Count; ++k) {
+    const AX25Address address = Address(KissFrame.substr(1 + k * kAddressSize, kAddressSize));
+    if (k == 0)
+      Out.Dest = address;
+    else if (k == 1)
+      Out.Source = address;
+    else
+      Out.Digis.push_back(address);
   }
-  if (!ended || count < 2) return false;
+  if (!field.Ended || field.Count < 2) return false;
+  std::size_t pos = field.End;
   Out.Control = DecodeAX25Control(KissFrame.substr(pos), Extended);
   if (Out.Control.Size == 0) return false;
   pos += Out.Control.Size;

@@ -52,6 +52,7 @@ const TClassInfo& TL2Digi::StaticClassInfo() {
                                      .Field("TimeOut", &TL2Digi::TimeOut)
                                      .Field("KeepAlive", &TL2Digi::KeepAlive)
                                      .Event("OnDigi", &TL2Digi::OnDigi, "TOnDigi")
+                                     .Event("OnSmartSend", &TL2Digi::OnSmartSend, "TOnSmartSend")
                                      .Build();
   return info;
 }
@@ -65,12 +66,12 @@ void TL2Digi::SetActive(bool Value) {
   if (FBrutus && !FSmartTimer) {
     FSmartTimer = std::make_unique<TTimer>();
     FSmartTimer->OnTimer = [this](TObject* sender) { SmartTimerTick(sender); };
+  }
+  if (FSmartTimer) {
+    // Every activation gives the timer the TimeOut of now: one left without a period (TimeOut 0
+    // when it was last set) would never tick again. An unchanged period keeps its timing.
     FSmartTimer->SetInterval(TimeOut);
     FSmartTimer->SetEnabled(true);
-  } else if (FSmartTimer && FSmartTimer->Interval() == 0) {
-    // Left without a period (TimeOut 0 when it was last set), the timer would never tick again
-    // and the cache would refuse every frame for good: this activation gives it TimeOut.
-    FSmartTimer->SetInterval(TimeOut);
   }
   FActive = true;
   Log(2, "{L2Digi} L2 Digi activated as ", CallSign);

@@ -54,17 +54,16 @@ inline bool IsAddress(const std::string& frame, std::size_t offset) {
 }
 
 // Why a frame holding at least the source address is not one to repeat; null when it is one.
+// Its address field is the decoder's (WalkAX25Addresses), each address of it a real one.
 inline const char* NotRepeatable(const std::string& frame) {
   if (frame.size() > kLongestFrame) return "longer than 330 bytes";
-  if (!IsAddress(frame, kDestOffset) || !IsAddress(frame, kSourceOffset))
-    return "address field without an end";
-  if (!HasPath(frame)) return frame.size() > kFirstDigi ? nullptr : "no control byte";
-  for (std::size_t k = 0; k < AX25_MAX_DIGIS; ++k) {
-    if (frame.size() < DigiOffset(k) + kAddressSize || !IsAddress(frame, DigiOffset(k)))
-      return "address field without an end";
-    if (SsidByte(frame, k) & kEndMark) return HasDigi(frame, k) ? nullptr : "no control byte";
-  }
-  return "more than 8 digipeaters";
+  const AX25AddressField field = WalkAX25Addresses(frame);
+  for (std::size_t k = 0; k < field.Count; ++k)
+    if (!IsAddress(frame, kDestOffset + k * kAddressSize)) return "address field without an end";
+  if (field.TooMany()) return "more than 8 digipeaters";
+  if (!field.Ended) return "address field without an end";
+  if (field.Count < 2) return "address field without a source";
+  return field.End < frame.size() ? nullptr : "no control byte";
 }
 
 }  // namespace ravelin::digipath

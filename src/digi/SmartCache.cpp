@@ -86,7 +86,18 @@ void TL2Digi::SmartDigi(std::uint32_t dwPortFrom, const std::string& szFrom, std
 }
 
 void TL2Digi::SmartTimerTick(TObject* /*Sender*/) {
+  // A handler called from a tick (the link's, or OnSmartSend) that ticks again would unlink
+  // entries this walk still holds.
+  if (FTicking) return;
   const auto alive = FLifetime.Watch();
+  FTicking = true;
+  struct TickGuard {
+    TL2Digi& digi;
+    const std::shared_ptr<const bool>& alive;
+    ~TickGuard() {
+      if (*alive) digi.FTicking = false;
+    }
+  } guard{*this, alive};
   try {
     Log(4, "{SMART} Timer Kick Caching Start");
     TSmart* previous = nullptr;
@@ -97,9 +108,15 @@ void TL2Digi::SmartTimerTick(TObject* /*Sender*/) {
       if (entry->dwCount > 0) {
         --entry->dwCount;
         if (TL2* link = entry->lpL2.Get()) {
-          link->SendKiss(entry->dwPortTo, entry->szData);
+          const bool written = link->SendKiss(entry->dwPortTo, entry->szData);
           if (!*alive) return;
           Log(2, "{SMART} Frame X-Digied from Cache");
+          if (written && OnSmartSend) {
+            const std::string from = entry->szFrom, to = entry->szTo, data = entry->szData;
+            if (!FireEvent(FLifetime, OnSmartSend, this, link, entry->dwPortFrom, from,
+                           entry->dwPortTo, to, data))
+              return;
+          }
         } else {
           Log(1, "{SMART} ERROR Link of the cached frame is gone, not sent");
         }

@@ -20,7 +20,6 @@ constexpr std::uint32_t kFirstReopenMs = 1000;
 constexpr std::uint32_t kLongestReopenMs = 8000;
 // An engine answers a y request at once; one that has not within this time never will (ldsped).
 constexpr std::uint32_t kPortReportWaitMs = 3000;
-static_assert(256 * 1024 == TL2::kDefaultWriteLimit);
 const char* const kObjectLog = "AGW.LOG";
 }  // namespace
 
@@ -131,10 +130,6 @@ void TAGWAPI::WriteDump(const std::string& Data) {
   for (const std::string& line : lines) handler(line);
 }
 
-void TAGWAPI::LogChange(const char* Prefix, const std::string& Old, const std::string& New) {
-  LogLine(3, Prefix, Old, ") Now(", New, ")");
-}
-
 // ---- setters --------------------------------------------------------------------------------
 
 void TAGWAPI::SetDebug(bool Value) {
@@ -157,7 +152,7 @@ void TAGWAPI::SetDebug(bool Value) {
 void TAGWAPI::SetKiss(bool Value) {
   LogLine(3, "{AGW} <SetKiss>");
   if (!FActive) {
-    LogChange("{AGW} <SetKiss> Property Change Prev(", BooltoStr(FKiss), BooltoStr(Value));
+    LogChange("{AGW} <SetKiss> Property Change Prev(", FKiss, Value);
     FKiss = Value;
     return;
   }
@@ -176,7 +171,7 @@ void TAGWAPI::SetKiss(bool Value) {
 void TAGWAPI::SetMonitor(bool Value) {
   LogLine(3, "{AGW} <SetMonitor>");
   if (!FActive) {
-    LogChange("{AGW} <SetMonitor> Property Change Prev(", BooltoStr(FMonitor), BooltoStr(Value));
+    LogChange("{AGW} <SetMonitor> Property Change Prev(", FMonitor, Value);
     FMonitor = Value;
     return;
   }
@@ -193,7 +188,7 @@ void TAGWAPI::SetMonitor(bool Value) {
 void TAGWAPI::SetPoll(bool Value) {
   LogLine(3, "{AGW} <SetPoll>");
   if (!FActive) {
-    LogChange("{AGW} <SetPoll> Property Change Prev(", BooltoStr(FPoll), BooltoStr(Value));
+    LogChange("{AGW} <SetPoll> Property Change Prev(", FPoll, Value);
     FPoll = Value;
     return;
   }
@@ -210,7 +205,7 @@ void TAGWAPI::SetPoll(bool Value) {
 
 void TAGWAPI::SetRegister(bool Value) {
   LogLine(3, "{AGW} <SetRegister>");
-  LogChange("{AGW} <SetRegister> Property Change Prev(", BooltoStr(FRegister), BooltoStr(Value));
+  LogChange("{AGW} <SetRegister> Property Change Prev(", FRegister, Value);
   if (!FActive) {
     FRegister = Value;
     return;
@@ -372,7 +367,7 @@ void TAGWAPI::SetActive(bool Value) {
       return;
     }
     LogLine(3, "{AGW} <SetActive>");
-    LogChange("{AGW} <SetActive> Property Change Prev(", BooltoStr(FActive), BooltoStr(Value));
+    LogChange("{AGW} <SetActive> Property Change Prev(", FActive, Value);
     if (!FL2) {
       LogLine(1, "{AGW} <SetActive> L2 Object not allocated");
       return;
@@ -412,7 +407,7 @@ void TAGWAPI::SetActive(bool Value) {
           OnKissExt(s, port, frame);
         };
       if (FL2Digi) FL2Digi->CallSign = FDigiCall;
-      LogLine(1, "{AGW} <SetActive> Current L2 Status is (", BooltoStr(FL2->Active()), ")");
+      LogLine(1, "{AGW} <SetActive> Current L2 Status is (", FL2->Active(), ")");
       FL2->SetActive(true);
       return;
     }

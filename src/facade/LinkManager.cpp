@@ -16,12 +16,6 @@ constexpr std::int32_t kNoLayer3 = 240;
 constexpr std::uint32_t kAskEveryMs = 1000;
 // Asks for a held channel's count left unanswered before the engine is taken not to answer them.
 constexpr std::int32_t kUnansweredAsks = 5;
-
-// The frames the link writes for one block of connected data.
-std::int32_t FramesOf(const std::string& data) {
-  return data.empty() ? 1
-                      : static_cast<std::int32_t>((data.size() + MAXFRAME - 2) / (MAXFRAME - 1));
-}
 }  // namespace
 
 // The engine names the remote station first, so a report finds our own request's block by the
@@ -41,7 +35,7 @@ LinkCB* TAGWAPI::FindChannel(std::int32_t ChannelId) const {
 }
 
 void TAGWAPI::SetAX25(bool Value) {
-  LogLine(3, "{AGW} <SetAX25> Prev(", BooltoStr(FAX25), ") Now(", BooltoStr(Value), ")");
+  LogLine(3, "{AGW} <SetAX25> Prev(", FAX25, ") Now(", Value, ")");
   if (Value == FAX25) {
     LogLine(4, "{AGW} <SetAX25> No changes made on property");
     return;
@@ -182,7 +176,7 @@ bool TAGWAPI::AX25Send(std::int32_t ChannelId, const std::string& Data) {
     if (FActive && FL2 && FL2->WriteQueued() > 0) block->Hold = kHeldForQueue;
     return false;
   }
-  block->Outstanding += FramesOf(Data);
+  block->Outstanding += static_cast<std::int32_t>(DataFrames(Data.size()));
   if (AX25Window > 0 && !FFramesUnreported && block->Outstanding > AX25Window)
     HoldChannel(*block, true);
   return true;

@@ -31,20 +31,20 @@ void TAGWAPI::OnBeaconExt(TObject* /*Sender*/, std::uint32_t dwPort, const std::
     BeaconPost(port, szFrom, szTo, szVia, szMessage);
 }
 
-void TAGWAPI::BeaconPost(std::int32_t Port, const std::string& From, const std::string& To,
+bool TAGWAPI::BeaconPost(std::int32_t Port, const std::string& From, const std::string& To,
                          const std::string& Via, const std::string& Text) {
   LogLine(2, "{AGW} <BeaconPost>");
   LogLine(3, "{AGW} <BeaconPost> Port(", Port, ") From(", From, ") To(", To, ") Via(", Via, ")");
   DumpHex(5, Text);
   if (!FL2Beacon) {
     LogLine(1, "{AGW} <BeaconPost> L2 Object not Allocated");
-    return;
+    return false;
   }
   if (!Beacon) {
     LogLine(1, "{AGW} <BeaconPost> Beacon not enabled");
-    return;
+    return false;
   }
-  FL2Beacon->Post(FL2.get(), static_cast<std::uint32_t>(Port), From, To, Via, Text);
+  return FL2Beacon->Post(FL2.get(), static_cast<std::uint32_t>(Port), From, To, Via, Text);
 }
 
 void TAGWAPI::OnDigiExt(TObject* /*Sender*/, TL2* /*lpL2*/, std::uint32_t dwPort,

@@ -207,4 +207,10 @@ std::vector<std::string> PropertyNames(const TObject& Object) {
   return names;
 }
 
+void ClearEvents(TObject& Object) {
+  if (const TClassInfo* info = Object.ClassInfo())
+    for (const TPropInfo& prop : info->Properties())
+      if (prop.Clear) prop.Clear(Object);
+}
+
 }  // namespace ravelin

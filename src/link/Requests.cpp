@@ -166,7 +166,7 @@ bool TL2::AskPortFrames(std::uint32_t dwPort) {
 
 void TL2::SetRegister(bool Value) {
   try {
-    Log(1, "{L2} Set Register ", BooltoStr(Value), " CallSign(", FCallSignText, ")");
+    Log(1, "{L2} Set Register ", Value, " CallSign(", FCallSignText, ")");
     if (Value == FRegister) {
       Log(1, "{L2} Set Register ignored for CallSign(", FCallSignText, ")");
       return;

@@ -11,14 +11,17 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "LoopFixture.h"
 #include "ScriptedEngine.h"
+#include "station/Cli.h"
 #include "station/Input.h"
 #include "station/Run.h"
+#include "station/Session.h"
 
 namespace ravelin::station {
 
@@ -66,6 +69,17 @@ class Keyboard {
  private:
   int FRead = -1;
   int FWrite = -1;
+};
+
+// A command's station built in process, for a test that works its parts itself; it prints to Out
+// and Err.
+struct InProcessStation {
+  InProcessStation(const std::vector<std::string>& Args, std::function<Stamp()> Now)
+      : Opts(ParseCommandLine(Args)), Io{Out, Err, -1, std::move(Now), false}, S(Opts, Io) {}
+  Options Opts;
+  std::ostringstream Out, Err;
+  Console Io;
+  Station S;
 };
 
 class StationTest : public test::LoopFixture {
@@ -116,6 +130,23 @@ class StationTest : public test::LoopFixture {
   void Later(std::function<void()> what,
              std::chrono::milliseconds after = std::chrono::milliseconds(300)) {
     loop.AddTimer(after, std::move(what));
+  }
+
+  // The station of a command line, with the engine's port, built in process.
+  std::unique_ptr<InProcessStation> Build(std::vector<std::string> args) {
+    args.push_back("--port");
+    args.push_back(std::to_string(engine.Port()));
+    return std::make_unique<InProcessStation>(args, now);
+  }
+
+  // The engine stops reading and the link is filled to the last byte: not even the smallest frame
+  // fits.
+  void StallAndFill(TAGWAPI& api) {
+    engine.PauseReading();
+    for (const std::size_t size : {8000, 1})
+      for (int i = 0;
+           i < 100000 && api.SendUnproto(1, 240, "N0CALL", "CQ", "", std::string(size, 'u')); ++i) {
+      }
   }
 
   // The command closed its connection (the engine sees that a moment later).

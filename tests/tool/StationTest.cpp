@@ -13,6 +13,8 @@
 #include "TempLog.h"
 #include "ravelin/framework/Timer.h"
 #include "station/Cli.h"
+#include "station/Commands.h"
+#include "station/Digipeater.h"
 #include "station/Panel.h"
 
 namespace ravelin::station {
@@ -449,6 +451,22 @@ TEST_F(StationTest, BeaconSendsOnEveryPortForTheRoundsAsked) {
       "2026-01-02 12:00:00 [1] sent N0CALL-5>BEACON,WIDE1-1 UI pid=F0 len=12: Ravelin test\n");
 }
 
+// An engine that stops reading fills the link: a beacon it refuses is no "sent" line but a notice.
+TEST_F(StationTest, ABeaconTheLinkRefusesIsNotPrintedAsSent) {
+  const auto station = Build({"beacon", "N0CALL-5", "on air"});
+  Station& s = station->S;
+  ArmBeacon(s, "N0CALL-5", "BEACON", {}, "on air", 60, nullptr, nullptr);
+  s.Start();
+  ASSERT_TRUE(s.RoundTrip());  // the first round has gone out
+  const std::string before = station->Out.str();
+  EXPECT_NE(before.find("[1] sent N0CALL-5>BEACON UI"), std::string::npos) << before;
+  StallAndFill(s.Api);
+  s.Api.OnBeacon(2, "N0CALL-5", "BEACON", "", "on air");
+  EXPECT_EQ(station->Out.str(), before);
+  EXPECT_EQ(station->Err.str(),
+            "*** 12:00:00 beacon on port 2 not sent: the link to the engine did not take it\n");
+}
+
 // What the digipeater does with each path, in the order the frames arrive; an empty expectation
 // means the frame is not repeated.
 TEST_F(StationTest, DigiRepeatsForItsCallAliasesAndWideHops) {
@@ -550,6 +568,31 @@ TEST_F(StationTest, DigiRepeatsAcrossPortsAndSendsItsId) {
   ASSERT_EQ(cached.Status, kExitOk) << cached.Err;
   EXPECT_TRUE(engine.ReceivedOfKind('K').empty());
   EXPECT_TRUE(cached.Out.empty()) << cached.Out;
+}
+
+// The cache's transmissions are printed as its timer makes them: a line for each frame the link
+// took, none for one it refused (an engine that stopped reading).
+TEST_F(StationTest, DigiPrintsWhatTheCacheSendsAsItSendsIt) {
+  const auto station = Build({"digi", "N0CALL-7", "--cache"});
+  Station& s = station->S;
+  s.Api.SetCallSign("N0CALL-7");
+  DigiRules rules;
+  rules.Cache = true;
+  Digipeater digi(s, rules);
+  digi.Attach(true);
+  TL2Digi& cache = *s.Api.L2Digi();
+  cache.TimeOut = 200;
+  cache.KeepAlive = 2;
+  s.Start();
+  ASSERT_TRUE(s.RoundTrip());
+  ASSERT_TRUE(cache.Active());
+  engine.Send('K', 0, "", "", BuildKissFrame("CQ", "N0CALL", {{"N0CALL-7"}}, 0x03, 0xF0, "c"));
+  ASSERT_TRUE(s.Run([&] { return engine.ReceivedOfKind('K').size() == 1; }, 5s));
+  const std::string once = "2026-01-02 12:00:00 [1] sent N0CALL>CQ,N0CALL-7* UI pid=F0 len=1: c\n";
+  EXPECT_EQ(station->Out.str(), once);
+  StallAndFill(s.Api);
+  ASSERT_TRUE(s.Run([&] { return cache.SmartList() == nullptr; }, 5s));
+  EXPECT_EQ(station->Out.str(), once);
 }
 
 // ---- station ------------------------------------------------------------------------------------

@@ -138,6 +138,11 @@ struct CountingPiece {
   }
 };
 
+template <class T>
+concept LogPiece = requires(std::string& out, const T& piece) {
+  detail::AppendPiece(out, piece);
+};
+
 TEST_F(DiagLogTest, PiecesAreJoinedOnlyWhenTheLineIsWritten) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   int conversions = 0;
@@ -148,6 +153,11 @@ TEST_F(DiagLogTest, PiecesAreJoinedOnlyWhenTheLineIsWritten) {
   log.Log(2, "{T} ", CountingPiece{&conversions});
   EXPECT_EQ(conversions, 1);
   EXPECT_NE(ReadFile(log.LogFileName).find(" {T} piece\n"), std::string::npos);
+  // Booleans are pieces too, so that no caller turns them into text before the switch; a pointer
+  // is not one.
+  log.Log(2, "{T} ", true, "/", false);
+  EXPECT_NE(ReadFile(log.LogFileName).find(" {T} TRUE/FALSE\n"), std::string::npos);
+  static_assert(LogPiece<bool> && !LogPiece<const int*>);
 }
 
 #if !RAVELIN_LOGGING

@@ -126,6 +126,29 @@ TEST_F(Facade, FormFileRoundTripsAndRefusesBadValueByLine) {
   EXPECT_EQ(c.Address, "127.0.0.1") << "nothing changed";
 }
 
+// ClearEvents takes every published handler away, whatever the class lists: the component's, and
+// its parts' (wired to the component by its constructor); everything else stays.
+TEST_F(Facade, ClearEventsLeavesNoPublishedHandlerOnTheComponentOrItsParts) {
+  TAGWAPI a;
+  a.OnDebug = [](const std::string&) {};
+  a.OnReady = [](bool) {};
+  a.OnAX25Ready = [](std::int32_t) {};
+  a.Retry = 3;
+  const auto assigned = [](const TObject& object) {
+    std::vector<std::string> names;
+    for (const TPropInfo& p : object.ClassInfo()->Properties())
+      if (p.Kind == TPropKind::Event && p.Assigned(object)) names.push_back(p.Name);
+    return names;
+  };
+  const std::vector<TObject*> all{&a, a.L2(), a.L2Beacon(), a.L2Digi()};
+  for (TObject* object : all) {
+    EXPECT_FALSE(assigned(*object).empty()) << object->ClassName();
+    ClearEvents(*object);
+    EXPECT_EQ(assigned(*object), std::vector<std::string>{}) << object->ClassName();
+  }
+  EXPECT_EQ(a.Retry, 3);
+}
+
 TEST_F(Facade, RegisteredClassIsMadeFromItsFormText) {
   // The palette is the package's to fill (RegisterAGWAPI); the class registry is enough here.
   RegisterClass<TAGWAPI>();
@@ -417,7 +440,7 @@ TEST_F(Facade, BeaconPostAndDigiPostFollowTheirSwitches) {
       BuildKissFrame("APRS", "W1AW", {{"DIGI1", false}, {"DIGI2", false}}, 0x03, 0xF0, "x");
 
   // Switched off: refused with their lines, nothing sent, no event.
-  api->BeaconPost(1, "N0CALL", "ID", "", "text");
+  EXPECT_FALSE(api->BeaconPost(1, "N0CALL", "ID", "", "text"));
   EXPECT_TRUE(Logged("{AGW} <BeaconPost> Beacon not enabled"));
   api->OnBeaconExt(api->L2Beacon(), 1, "N0CALL", "ID", "", "text");
   EXPECT_TRUE(Logged("{AGW} <OnBeacon> Beacon not enabled"));
@@ -433,8 +456,8 @@ TEST_F(Facade, BeaconPostAndDigiPostFollowTheirSwitches) {
 
   // BeaconPost sends with the beacon object stopped too: plain, or through a path.
   api->Beacon = true;
-  api->BeaconPost(1, "N0CALL", "ID", "", "plain");
-  api->BeaconPost(1, "N0CALL", "ID", "W1AW", "via");
+  EXPECT_TRUE(api->BeaconPost(1, "N0CALL", "ID", "", "plain"));
+  EXPECT_TRUE(api->BeaconPost(1, "N0CALL", "ID", "W1AW", "via"));
   ASSERT_TRUE(WaitFor([&] { return engine.Received().size() == 2; }));
   EXPECT_EQ(engine.Kinds(), "MV");
   EXPECT_EQ(engine.Received()[0].Data, "plain");

@@ -86,7 +86,7 @@ TEST_F(Beacon, AViaListGivesVFramesWithTheDigipeaterBlock) {
 
 // Blanks only make no block, and a V frame without one would have the engine misread the data.
 TEST_F(Beacon, AViaListOfBlanksOnlyGivesAnMFrame) {
-  beacon.Post(&link, 1, "A", "B", "   ", "data");
+  EXPECT_TRUE(beacon.Post(&link, 1, "A", "B", "   ", "data"));
   ExpectFrames(1);
   EXPECT_EQ(engine.Received()[0].Kind, 'M');
   EXPECT_EQ(engine.Received()[0].Data, "data");
@@ -152,13 +152,13 @@ TEST_F(Beacon, WithoutALinkEachTickLogsAndWritesNothing) {
 }
 
 TEST_F(Beacon, PostThroughSomethingThatIsNoLinkIsRefused) {
-  RAVELIN_SKIP_WITHOUT_LOGGING();
-  beacon.Post(&beacon, 1, "A", "B", "", "data");
+  EXPECT_FALSE(beacon.Post(&beacon, 1, "A", "B", "", "data"));
   ExpectFrames(0);
-  EXPECT_TRUE(trace.Has("{L2Beacon} ERROR Invalid Reference to L2 Object"));
   // A link that writes nothing is no beacon sent.
   link.SetActive(false);
-  beacon.Post(&link, 1, "A", "B", "", "data");
+  EXPECT_FALSE(beacon.Post(&link, 1, "A", "B", "", "data"));
+  if (!kLoggingBuilt) return;
+  EXPECT_TRUE(trace.Has("{L2Beacon} ERROR Invalid Reference to L2 Object"));
   EXPECT_TRUE(trace.Has("{L2Beacon} Post not sent for Port(1)"));
   EXPECT_FALSE(trace.Has("{L2Beacon} Post Performed for Port(1)"));
 }

@@ -78,6 +78,8 @@ TEST_F(Digi, PostRaisesTheEventForTheFirstUnrepeatedHopOfAX25FramesOnly) {
   };
   const std::string cut = Frame({{"A", true}, {"B", true}, {"C"}}).substr(0, 30);
   const std::string noControl = Frame({{"A", true}, {"B"}}).substr(0, 29);
+  std::string noSource = Frame({{"WIDE1-1"}});
+  SetSsidBit(noSource, 0, 0x01, true);
   const struct Case {
     const char* what;
     std::string frame;
@@ -106,6 +108,8 @@ TEST_F(Digi, PostRaisesTheEventForTheFirstUnrepeatedHopOfAX25FramesOnly) {
        refused("address field without an end", BuildKissFrame(unended))},
       {"path cut short", cut, "", 0, refused("address field without an end", cut)},
       {"no control byte", noControl, "", 0, refused("no control byte", noControl)},
+      {"field ended at the destination", noSource, "", 0,
+       refused("address field without a source", noSource)},
   };
   Record();
   for (const Case& c : cases) {
@@ -641,7 +645,7 @@ TEST_F(Digi, PublishedPropertiesInOrderWithTheirDefaults) {
   fresh.DEBUG = "NOT";  // or its destruction would be logged to L2Digi.LOG here
   EXPECT_EQ(PropertyNames(fresh),
             (std::vector<std::string>{"DEBUG", "TRACE", "Active", "CallSign", "LogFileName",
-                                      "Brutus", "TimeOut", "KeepAlive", "OnDigi"}));
+                                      "Brutus", "TimeOut", "KeepAlive", "OnDigi", "OnSmartSend"}));
   EXPECT_EQ(GetPropValue(fresh, "TRACE"), "1");
   EXPECT_EQ(GetPropValue(fresh, "LogFileName"), "L2Digi.LOG");
   EXPECT_EQ(GetPropValue(fresh, "Active"), "False");

@@ -83,6 +83,10 @@ TEST_F(LinkTransport, SplitRuleAndHeaderFields) {
     for (std::size_t i = 0; i < c.len; ++i) data[i] = static_cast<char>(i * 7);
     EXPECT_TRUE(link.Write(c.port, 0xF0, c.kind, c.from, "CQ", 0, data));
     expectedFrames += c.chunks.size();
+    // The count that those who pace data by frames outstanding take.
+    if (c.kind != 'K') {
+      EXPECT_EQ(DataFrames(c.len), c.chunks.size()) << c.len;
+    }
   }
   ASSERT_TRUE(WaitFor([&] { return engine.Received().size() >= expectedFrames; }));
   const auto& got = engine.Received();

@@ -160,13 +160,14 @@ TEST_F(SmartCache, BrutusStaysOnAndTheTimerExistsOnlyIfItWasOnAtActivation) {
   EXPECT_TRUE(trace.Has("{SMART} ERROR Cache timer not running, frame not cached"));
 }
 
-// A cache timer left without a period (TimeOut 0 at activation or at a tick) never ticks again;
-// the next activation with a period gives it one, and the cache works.
-TEST_F(SmartCache, AnActivationWithATimeOutRevivesAStoppedCacheTimer) {
+// Each activation gives the cache timer the TimeOut of the moment, also one that was left without
+// a period (TimeOut 0 at activation or at a tick) and would never tick again.
+TEST_F(SmartCache, EachActivationGivesTheCacheTimerTheTimeOutOfTheMoment) {
   const struct {
     const char* what;
-    std::function<void(TL2Digi&)> stop;
+    std::function<void(TL2Digi&)> before;
   } rows[] = {
+      {"activated with another TimeOut", [](TL2Digi& d) { d.SetActive(true); }},
       {"activated with TimeOut 0",
        [](TL2Digi& d) {
          d.TimeOut = 0;
@@ -184,14 +185,67 @@ TEST_F(SmartCache, AnActivationWithATimeOutRevivesAStoppedCacheTimer) {
     TL2Digi cache;
     cache.TimeOut = static_cast<std::uint32_t>(kTimeOut.count());
     cache.SetBrutus(true);
-    r.stop(cache);
+    r.before(cache);
     cache.SetActive(false);
-    cache.TimeOut = static_cast<std::uint32_t>(kTimeOut.count());
+    cache.TimeOut = static_cast<std::uint32_t>(3 * kTimeOut.count());
     cache.SetActive(true);
     cache.SmartDigi(1, "A", 2, "B", Between("A", "B"), &link);
     EXPECT_NE(cache.SmartList(), nullptr);
+    EXPECT_EQ(Tick(), Sent{});
+    EXPECT_EQ(Tick(2 * kTimeOut), Sent{"A>B@2"});
+    EXPECT_EQ(Tick(2 * kTimeOut), Sent{});
     EXPECT_EQ(Tick(), Sent{"A>B@2"});
   }
+}
+
+// OnSmartSend hears of each frame a tick wrote, with its entry's ports and callsigns: not of an
+// entry superseded unsent, nor of a write the link refused.
+TEST_F(SmartCache, OnSmartSendHearsOfEachFrameATickWrote) {
+  std::vector<std::string> heard;
+  digi.OnSmartSend = [&](TObject* sender, TL2* through, std::uint32_t portFrom,
+                         const std::string& from, std::uint32_t portTo, const std::string& to,
+                         const std::string& data) {
+    EXPECT_EQ(sender, &digi);
+    EXPECT_EQ(through, &link);
+    EXPECT_EQ(data, Between(from, to));
+    heard.push_back(from + "@" + std::to_string(portFrom) + ">" + to + "@" +
+                    std::to_string(portTo));
+  };
+  Cache(1, "A", 2, "B");
+  Cache(1, "C", 2, "D");
+  Cache(2, "B", 1, "A");
+  EXPECT_EQ(Tick(), (Sent{"C>D@2", "B>A@1"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"C@1>D@2", "B@2>A@1"}));
+  heard.clear();
+  link.SetActive(false);
+  EXPECT_EQ(Tick(), Sent{});
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"C>D:3", "B>A:3"})) << "counted all the same";
+}
+
+// A handler may tick again (which waits for the tick under way) or free the digipeater, whose
+// frames still due then go with it.
+TEST_F(SmartCache, AnOnSmartSendHandlerMayTickAgainOrFreeTheDigipeater) {
+  auto owned = std::make_unique<TL2Digi>();
+  owned->DEBUG = "NOT";
+  owned->TimeOut = static_cast<std::uint32_t>(kTimeOut.count());
+  owned->SetBrutus(true);
+  owned->SetActive(true);
+  for (const char* to : {"B", "C", "D"}) owned->SmartDigi(1, "A", 2, to, Between("A", to), &link);
+  int fired = 0;
+  owned->OnSmartSend = [&](TObject*, TL2*, std::uint32_t, const std::string&, std::uint32_t,
+                           const std::string& to, const std::string&) {
+    ++fired;
+    if (to == "B") {
+      owned->SmartTimerTick(nullptr);
+    } else {
+      owned.reset();
+      EXPECT_EQ(to, "C") << "the argument outlives the digipeater";
+    }
+  };
+  EXPECT_EQ(Tick(), (Sent{"A>B@2", "A>C@2"}));
+  EXPECT_EQ(fired, 2);
+  EXPECT_EQ(owned, nullptr);
 }
 
 // A cache's life in its trace: activation, a supersede, a tick that unlinks the head twice and an

@@ -9,7 +9,7 @@ namespace ravelin::station {
 void ArmBeacon(Station& s, const std::string& From, const std::string& To,
                const std::vector<std::string>& Path, const std::string& Text,
                std::int32_t EverySeconds, std::function<bool(std::int32_t Port)> Wanted,
-               std::function<void(std::int32_t Port)> Sent) {
+               std::function<void(std::int32_t Port)> Posted) {
   TAGWAPI& api = s.Api;
   api.SetBeaconCall(From);
   api.SetBeaconId(To);
@@ -18,11 +18,17 @@ void ArmBeacon(Station& s, const std::string& From, const std::string& To,
   // The component's own beacon path is always empty, so each beacon is posted here.
   api.BeaconAuto = false;
   api.Beacon = true;
-  api.OnBeacon = [&s, Path, Wanted, Sent](std::int32_t port, const std::string& from,
-                                          const std::string& to, const std::string&,
-                                          const std::string& text) {
+  api.OnBeacon = [&s, Path, Wanted, Posted](std::int32_t port, const std::string& from,
+                                            const std::string& to, const std::string&,
+                                            const std::string& text) {
     if (Wanted && !Wanted(port)) return;
-    s.Api.BeaconPost(port, from, to, Join(Path, " "), text);
+    if (!s.Api.BeaconPost(port, from, to, Join(Path, " "), text)) {
+      // The round goes on: the next one comes at its time.
+      s.Notice("beacon on port " + std::to_string(port) +
+               " not sent: the link to the engine did not take it");
+      if (Posted) Posted(port);
+      return;
+    }
     FrameView frame;
     frame.Port = port;
     frame.Direction = "sent";
@@ -34,7 +40,7 @@ void ArmBeacon(Station& s, const std::string& From, const std::string& To,
     frame.Info = text;
     frame.Bytes = text;
     PrintFrame(s, frame);
-    if (Sent) Sent(port);
+    if (Posted) Posted(port);
   };
 }
 

@@ -31,10 +31,11 @@ void WatchFrames(Station& s, std::function<void(const FrameView&)> Text,
                  std::function<void(const FrameView&)> Raw);
 
 // The component's beacon, shared by beacon and digi: From to To through Path every EverySeconds
-// (at once first), on each port for which Wanted holds (every port without it); Sent hears of each.
+// (at once first), on each port for which Wanted holds (every port without it). A beacon the link
+// took is printed as sent, one it refused gets a notice; Posted hears of each, either way.
 void ArmBeacon(Station& s, const std::string& From, const std::string& To,
                const std::vector<std::string>& Path, const std::string& Text,
                std::int32_t EverySeconds, std::function<bool(std::int32_t Port)> Wanted,
-               std::function<void(std::int32_t Port)> Sent);
+               std::function<void(std::int32_t Port)> Posted);
 
 }  // namespace ravelin::station

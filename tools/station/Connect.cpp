@@ -117,7 +117,11 @@ int RunConnect(Station& s) {
   };
   talk.OnSend = [&](const std::string& data) {
     if (state != State::Connected) return;
-    flow->Send(data);
+    // Input pauses at Full, so nothing is refused (see Outflow::kHeldLimit); should something be,
+    // the session ends with that said rather than go on without the line.
+    if (!flow->Send(data))
+      return s.Fail(kExitSession, "a line read could not be held for the engine at " + s.Engine +
+                                      Untaken(flow.get()));
     if (flow->Full()) talk.Pause();
   };
   talk.OnHangUp = [&] { disconnect(); };

@@ -5,9 +5,7 @@ namespace ravelin::station {
 std::vector<LinePiece> LineBuffer::Add(std::string_view Bytes) {
   std::vector<LinePiece> lines;
   for (const char c : Bytes) {
-    const bool afterCR = FAfterCR;
-    FAfterCR = c == '\r';
-    if (c == '\n' && afterCR) continue;
+    if (FEnds.Joins(c)) continue;
     if (c == '\r' || c == '\n') {
       lines.push_back({std::move(FPartial), true, FFirst});
       FPartial.clear();
@@ -27,7 +25,7 @@ std::vector<LinePiece> LineBuffer::Add(std::string_view Bytes) {
 LinePiece LineBuffer::Finish() {
   LinePiece rest{std::move(FPartial), true, FFirst};
   FPartial.clear();
-  FAfterCR = false;
+  FEnds.Reset();
   FFirst = true;
   return rest;
 }
@@ -36,9 +34,7 @@ std::string LineEnds::Convert(std::string_view Bytes) {
   std::string out;
   out.reserve(Bytes.size());
   for (const char c : Bytes) {
-    const bool afterCR = FAfterCR;
-    FAfterCR = c == '\r';
-    if (c == '\n' && afterCR) continue;
+    if (FEnds.Joins(c)) continue;
     out.push_back(c == '\r' ? '\n' : c);
   }
   return out;

@@ -21,6 +21,21 @@ struct LinePiece {
   bool operator==(const LinePiece&) const = default;
 };
 
+// CR, LF and CR LF each as one line end, also when the CR and the LF arrive in different pieces:
+// fed every byte in turn, Joins is true for the LF of a CR LF, which ends no second line.
+class CrLf {
+ public:
+  bool Joins(char c) {
+    const bool afterCR = FAfterCR;
+    FAfterCR = c == '\r';
+    return c == '\n' && afterCR;
+  }
+  void Reset() { FAfterCR = false; }
+
+ private:
+  bool FAfterCR = false;
+};
+
 // Cuts a byte stream into lines. A line ends at LF, at CR, or at CR LF (also when the CR and the
 // LF arrive in different pieces); the line end is not part of the line.
 class LineBuffer {
@@ -35,17 +50,17 @@ class LineBuffer {
  private:
   std::size_t FLimit;
   std::string FPartial;
-  bool FAfterCR = false;  // an LF right after a CR ends no second line
-  bool FFirst = true;     // FPartial starts a line
+  CrLf FEnds;
+  bool FFirst = true;  // FPartial starts a line
 };
 
-// CR, LF and CR LF each as one "\n", also when the CR and the LF arrive in different pieces.
+// CR, LF and CR LF each as one "\n" (see CrLf).
 class LineEnds {
  public:
   std::string Convert(std::string_view Bytes);
 
  private:
-  bool FAfterCR = false;
+  CrLf FEnds;
 };
 
 // The command of a line typed as "~." or "~?" ('.' or '?'), or 0 for a line to send.

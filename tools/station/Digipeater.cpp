@@ -61,10 +61,8 @@ Digipeater::Digipeater(Station& AStation, DigiRules ARules)
     : S(AStation), Rules(std::move(ARules)), Dupes(Rules.DupeWindow) {}
 
 Digipeater::~Digipeater() {
-  // The cache's timer outlives this object: it goes back to the cache's own handler.
-  TL2Digi* digi = S.Api.L2Digi();
-  if (FCacheWatched && digi != nullptr && digi->SmartTimer() != nullptr)
-    digi->SmartTimer()->OnTimer = [digi](TObject* sender) { digi->SmartTimerTick(sender); };
+  // The cache outlives this object and may send on.
+  if (TL2Digi* digi = S.Api.L2Digi()) digi->OnSmartSend = nullptr;
 }
 
 void Digipeater::Attach(bool Configure) {
@@ -84,6 +82,12 @@ void Digipeater::Attach(bool Configure) {
   api.OnDigi = [this](std::int32_t port, const std::string& from, const std::string& to,
                       const std::string& hop,
                       const std::string& frame) { Offered(port, from, to, hop, frame); };
+  // The cache's transmissions come later, from its timer.
+  if (TL2Digi* digi = api.L2Digi())
+    digi->OnSmartSend = [this](TObject*, TL2*, std::uint32_t portFrom, const std::string&,
+                               std::uint32_t portTo, const std::string&, const std::string& frame) {
+      Sent(static_cast<std::int32_t>(portTo), static_cast<std::int32_t>(portFrom), frame);
+    };
 }
 
 bool Digipeater::SendsOn(std::int32_t Port) const {
@@ -140,7 +144,6 @@ void Digipeater::Offered(std::int32_t Port, const std::string& From, const std::
       continue;
     }
     if (S.Api.L2Digi()->Brutus()) {
-      WatchCache();
       S.Api.L2Digi()->SmartDigi(static_cast<std::uint32_t>(Port), From,
                                 static_cast<std::uint32_t>(out), To, frame, S.Api.L2());
     } else if (S.Api.SendRaw(out, frame)) {
@@ -155,26 +158,6 @@ void Digipeater::Sent(std::int32_t Port, std::int32_t HeardOn, const std::string
   PrintLine(S.Io.Out, MonitorLine(StampText(S.Io.Now(), S.Opts.Utc), view) +
                           (HeardOn != Port ? " (heard on port " + std::to_string(HeardOn) + ")"
                                            : std::string()));
-}
-
-void Digipeater::WatchCache() {
-  TL2Digi* digi = S.Api.L2Digi();
-  if (FCacheWatched || digi->SmartTimer() == nullptr) return;
-  FCacheWatched = true;
-  // A tick sends every entry whose count is not yet 0: those are the tick's transmissions.
-  digi->SmartTimer()->OnTimer = [this, digi](TObject* sender) {
-    std::vector<std::pair<std::int32_t, std::int32_t>> ports;
-    std::vector<std::string> frames;
-    for (const TSmart* entry = digi->SmartList(); entry != nullptr; entry = entry->Next.get()) {
-      if (entry->dwCount == 0 || entry->lpL2.Get() == nullptr) continue;
-      ports.emplace_back(static_cast<std::int32_t>(entry->dwPortTo),
-                         static_cast<std::int32_t>(entry->dwPortFrom));
-      frames.push_back(entry->szData);
-    }
-    digi->SmartTimerTick(sender);
-    for (std::size_t i = 0; i < frames.size(); ++i)
-      Sent(ports[i].first, ports[i].second, frames[i]);
-  };
 }
 
 }  // namespace ravelin::station

@@ -80,14 +80,12 @@ class Digipeater {
   // The frame to send for Hop, rewritten; empty when this station does not repeat for it.
   std::string Rewrite(const std::string& Hop, const std::string& Marked);
   void Sent(std::int32_t Port, std::int32_t HeardOn, const std::string& Frame);
-  void WatchCache();
 
   Station& S;
   DigiRules Rules;
   DuplicateFilter Dupes;
   RawFrames Decoder;
   std::string FHeard;  // the raw frame being offered, as it was heard
-  bool FCacheWatched = false;
 };
 
 }  // namespace ravelin::station

@@ -51,7 +51,8 @@ struct FrameView {
 // "WIDE1-1,WIDE2-2*" into its hops; "*" marks a repeated one.
 std::vector<ViaHop> ViaHops(std::string_view Path);
 
-// "WIDE1-1,WIDE2-2" or "WIDE1-1 WIDE2-2" into its callsigns; empty pieces are dropped.
+// "WIDE1-1,WIDE2-2" or "WIDE1-1 WIDE2-2" into its callsigns: the words between blanks and commas,
+// empty pieces dropped (also how the fields of the engine's monitor text are cut).
 std::vector<std::string> SplitPath(std::string_view Path);
 
 // Text from the air on one line: printable ASCII and well-formed UTF-8 (no C1 controls) as is, a

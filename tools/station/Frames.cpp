@@ -14,21 +14,6 @@ namespace {
 constexpr const char* kTypes[] = {"I",     "RR",   "RNR", "REJ", "SREJ", "UI",  "SABM",
                                   "SABME", "DISC", "DM",  "UA",  "FRMR", "XID", "TEST"};
 
-std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (const char c : text) {
-    if (c == ' ') {
-      if (!word.empty()) words.push_back(std::move(word));
-      word.clear();
-    } else {
-      word.push_back(c);
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
-}
-
 bool Digits(std::string_view text) {
   return !text.empty() && text.size() <= 9 &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -67,21 +52,22 @@ FrameView ParseMonitorText(std::int32_t Port, char Kind, const std::string& Text
   const std::size_t open = Text.find('<');
   const std::size_t colon = Text.find(':');
   const std::size_t start = colon == std::string::npos || colon > open ? 0 : colon + 1;
-  const std::vector<std::string> head = Words(std::string_view(Text).substr(
+  // Only a path has commas in it.
+  const std::vector<std::string> head = SplitPath(std::string_view(Text).substr(
       start, open == std::string::npos ? std::string::npos : open - start));
   for (std::size_t i = 0; i + 1 < head.size(); ++i) {
     if (head[i] == "Fm") frame.From = head[i + 1];
     if (head[i] == "To") frame.To = head[i + 1];
     if (head[i] == "Via") {
       std::string path;
-      for (std::size_t j = i + 1; j < head.size(); ++j) path += head[j];
+      for (std::size_t j = i + 1; j < head.size(); ++j) path += head[j] + ',';
       frame.Via = ViaHops(path);
       break;
     }
   }
   if (open == std::string::npos) return frame;
   const std::size_t close = Text.find('>', open);
-  const std::vector<std::string> bracket = Words(std::string_view(Text).substr(
+  const std::vector<std::string> bracket = SplitPath(std::string_view(Text).substr(
       open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
   if (!bracket.empty()) frame.Type = bracket[0];
   ReadBracket(bracket, frame);

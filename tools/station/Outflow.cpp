@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "ravelin/AGWL2.h"
+
 namespace ravelin::station {
 
 namespace {
 constexpr std::uint32_t kAskAgainMs = 500;
 constexpr std::uint32_t kWhileInactiveMs = 50;
-constexpr std::size_t kFrameBytes = 255;  // the component sends longer data as several frames
 }  // namespace
 
 Outflow::Outflow(Station& S, std::int32_t Channel, std::int32_t Port, std::string My,
@@ -34,10 +35,6 @@ Outflow::~Outflow() {
   *FAlive = false;
 }
 
-std::uint64_t Outflow::Frames(const std::string& Data) {
-  return Data.empty() ? 1 : (Data.size() + kFrameBytes - 1) / kFrameBytes;
-}
-
 bool Outflow::Send(std::string Data) {
   if (FHeld.empty() && Hand(Data)) return true;
   if (FHeldBytes + Data.size() > kHeldLimit) return false;
@@ -50,7 +47,7 @@ bool Outflow::Send(std::string Data) {
 bool Outflow::Hand(const std::string& Data) {
   // A refusal leaves the data here: the component says when the channel takes data again.
   if (FClosed || !s.Api.AX25Ready(FChannel) || !s.Api.AX25Send(FChannel, Data)) return false;
-  FHanded += Frames(Data);
+  FHanded += DataFrames(Data.size());
   if (!FAsking) Ask();
   return true;
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "ravelin/framework/Timer.h"
+#include "station/Converse.h"
 #include "station/Session.h"
 
 namespace ravelin::station {
@@ -24,6 +25,11 @@ class Outflow {
  public:
   static constexpr std::int32_t kWindow = 8;            // frames outstanding before holding
   static constexpr std::size_t kHeldLimit = 64 * 1024;  // bytes held before refusing more
+  // A reader that pauses its input as soon as Full() holds is never refused: it still hands over
+  // the rest of the read it was in, a line carried from earlier reads and at most kLineLimit bytes
+  // read, each a line end of up to two bytes on the air; twice that (a --send file that ends
+  // starts standard input with one read more) is well within the limit.
+  static_assert(2 * (kLineLimit + 2 * kLineLimit) <= kHeldLimit);
 
   Outflow(Station& S, std::int32_t Channel, std::int32_t Port, std::string My, std::string His);
   ~Outflow();
@@ -57,7 +63,6 @@ class Outflow {
   std::function<void()> OnStalled;
 
  private:
-  static std::uint64_t Frames(const std::string& Data);
   bool Hand(const std::string& Data);
   bool Settled() const;
   void Ask();

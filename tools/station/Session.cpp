@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ravelin/framework/TypeInfo.h"
 #include "station/Callsign.h"
 #include "station/Format.h"
 
@@ -53,36 +54,21 @@ Station::Station(const Options& AOpts, Console& AIo) : Opts(AOpts), Io(AIo) {
 }
 
 Station::~Station() {
-  Api.OnReady = nullptr;
-  Api.OnError = nullptr;
-  Api.OnRead = nullptr;
+  // Every published event of the component and of its parts goes through the registry, so that
+  // an event added later needs nothing here; the parts' wiring to the component goes too, as the
+  // component is about to take them down. Then the hooks the registry does not list.
+  ClearEvents(Api);
+  Api.OnLoaded = nullptr;
   OnReply = nullptr;
   OnInterrupt = nullptr;
   OnEngineLost = nullptr;
-  Api.OnDebug = nullptr;
-  Api.OnConnect = nullptr;
-  Api.OnDisconnect = nullptr;
-  Api.OnData = nullptr;
-  Api.OnRaw = nullptr;
-  Api.OnUnproto = nullptr;
-  Api.OnMonitor = nullptr;
-  Api.OnMonitorData = nullptr;
-  Api.OnRetryOut = nullptr;
-  Api.OnPort = nullptr;
-  Api.OnRawDecode = nullptr;
-  Api.OnBeacon = nullptr;
-  Api.OnDigi = nullptr;
-  Api.OnRegister = nullptr;
-  Api.OnAX25Connect = nullptr;
-  Api.OnAX25Disconnect = nullptr;
-  Api.OnAX25Receive = nullptr;
-  Api.OnAX25Ready = nullptr;
-  Api.OnWriteReady = nullptr;
-  Api.OnLoaded = nullptr;
   for (TDiagnostic* part :
        {static_cast<TDiagnostic*>(Api.L2()), static_cast<TDiagnostic*>(Api.L2Beacon()),
         static_cast<TDiagnostic*>(Api.L2Digi())})
-    if (part != nullptr) part->OnDebug = nullptr;
+    if (part != nullptr) {
+      ClearEvents(*part);
+      part->OnDebug = nullptr;
+    }
 }
 
 void Station::Start() {

@@ -103,9 +103,7 @@ void LineEditor::Key(unsigned char c) {
     if (c >= 0x40 && c <= 0x7E) FSequence = 0;
     return;
   }
-  const bool afterCR = FAfterCR;
-  FAfterCR = c == '\r';
-  if (c == '\n' && afterCR) return;
+  if (FEnds.Joins(static_cast<char>(c))) return;
   if (FTilde && FLine.empty()) {
     if (c == '.' || c == '?') {
       FTilde = false;

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "station/Converse.h"
+
 namespace ravelin::station {
 
 // Senders' text on one stream: each line starts with its sender's mark ("N0CALL-2> "), and a line
@@ -57,9 +59,9 @@ class LineEditor {
 
   int FErase, FKill, FWordErase, FEof;  // the terminal's keys; -1 when it has none
   std::string FLine;
-  bool FTilde = false;    // a "~" at the start of the line, not yet decided
-  int FSequence = 0;      // inside an escape sequence: 1 after ESC, 2 inside CSI or SS3
-  bool FAfterCR = false;  // an LF right after a CR ends no second line
+  bool FTilde = false;  // a "~" at the start of the line, not yet decided
+  int FSequence = 0;    // inside an escape sequence: 1 after ESC, 2 inside CSI or SS3
+  CrLf FEnds;
 };
 
 // Where the station prints during a session: standard output for received text, the error stream

@@ -40,7 +40,7 @@
 // enumerations by identifier, sets in brackets "[akLeft, akTop]", colours by name or $00BBGGRR,
 // binary data as hex digits. Events have no text value: GetPropValue gives "", SetPropValue and
 // form files refuse them (a handler is code, not a setting); TPropInfo::Assigned tells whether
-// one is set.
+// one is set, and ClearEvents removes them all.
 #pragma once
 
 #include <array>
@@ -277,8 +277,9 @@ struct TPropInfo {
   std::string TypeName;
   // Empty for events.
   std::function<std::string(const TObject&)> Get;
-  // Events only: whether a handler is assigned.
+  // Events only: whether a handler is assigned, and removing it.
   std::function<bool(const TObject&)> Assigned;
+  std::function<void(TObject&)> Clear;
   // Whether the text is a value this property takes (type and range); empty for events.
   std::function<bool(std::string_view)> Accepts;
   // Assigns an accepted text; empty for read-only properties and events.
@@ -353,6 +354,7 @@ class ClassInfoBuilder {
     info.Assigned = [AMember](const TObject& object) {
       return static_cast<bool>(static_cast<const C&>(object).*AMember);
     };
+    info.Clear = [AMember](TObject& object) { static_cast<C&>(object).*AMember = {}; };
     FProperties.push_back(std::move(info));
     return *this;
   }
@@ -420,5 +422,8 @@ std::string GetPropValue(const TObject& Object, std::string_view Name);
 void SetPropValue(TObject& Object, std::string_view Name, std::string_view Text);
 // Every published property, events included, in declaration order.
 std::vector<std::string> PropertyNames(const TObject& Object);
+// Removes the handler of every published event of Object, whatever events its class has: for an
+// owner whose handlers reach things that go before the object does.
+void ClearEvents(TObject& Object);
 
 }  // namespace ravelin
