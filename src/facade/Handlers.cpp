@@ -171,7 +171,7 @@ void TAGWAPI::OnAGWDown(TObject* /*Sender*/) {
     block->Hold = 0;
   if (FHoldTimer) FHoldTimer->SetEnabled(false);
   if (FPortReportTimer) FPortReportTimer->SetEnabled(false);
-  LogLine(3, "{AGW} <OnAGWDown> L2 Object is now Active(", BooltoStr(FActive), ")");
+  LogLine(3, "{AGW} <OnAGWDown> L2 Object is now Active(", FActive, ")");
   FireEvent(FLifetime, OnReady, false);
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace ravelin {
@@ -75,9 +76,12 @@ template <class Fn, class... Args>
     Fn& event;
     Fn running;
     // The event is rebuilt in place rather than assigned or swapped: a swap would read back at
-    // once what was just written, which stalls the processor on every event. What it held before
-    // is left without its destructor, which has nothing to do: the empty event, the stand-in.
+    // once what was just written, which stalls the processor on every event. A moved-from
+    // function may still hold a copy of its target (small targets are copied by some libraries),
+    // so it is destroyed first; the stand-in needs no destructor, being trivial and held in place.
+    static_assert(std::is_trivially_destructible_v<TStandIn>);
     Firing(TLifetime::TScope& a, Fn& e) : alive(a), event(e), running(std::move(e)) {
+      event.~Fn();
       ::new (static_cast<void*>(&event)) Fn(TStandIn{&running});
     }
     ~Firing() {
