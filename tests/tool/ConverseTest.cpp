@@ -504,6 +504,45 @@ TEST_F(ConverseTest, ListenReportsARefusedRegistration) {
             "ravelin: the engine refused to register N0CALL-1 (in use by another client?)\n");
 }
 
+// An engine that keeps the connection but stops answering ends the sessions as a lost engine does:
+// listen starts over, or with --once ends.
+TEST_F(ConverseTest, ListenStartsOverWhenTheEngineStopsAnswering) {
+  for (const bool once : {false, true}) {
+    engine.ClearReceived();
+    const std::size_t first = engine.Connections() + 1;
+    bool silent = false;
+    engine.OnFrame = [&, base = standard](ScriptedEngine& e, const EngineFrame& f) {
+      if (silent && engine.Connections() == first) return;  // still connected, answering nothing
+      base(e, f);
+      if (f.Kind == 'X' && engine.Connections() == first) {
+        e.Send('C', 0, "N0CALL-2", "N0CALL-1", "*** CONNECTED To Station N0CALL-2\r\0"s);
+        e.Send('D', 0, "N0CALL-2", "N0CALL-1", "hi\r", 0xF0);
+      }
+      if (f.Kind == 'D') silent = true;  // the echo was the last frame answered
+      if (f.Kind == 'X' && engine.Connections() > first) InterruptSoon();
+    };
+    std::vector<std::string> args{"listen", "N0CALL-1", "--echo", "--timeout", "1"};
+    if (once) args.push_back("--once");
+    const Result r = Run(args);
+    const std::string why =
+        "the engine at 127.0.0.1:" + std::to_string(engine.Port()) + " stopped answering";
+    if (once) {
+      EXPECT_EQ(r.Status, kExitEngine);
+      EXPECT_NE(r.Err.find("ravelin: " + why + "\n"), std::string::npos) << r.Err;
+      EXPECT_EQ(engine.Connections(), first);
+      continue;
+    }
+    EXPECT_EQ(r.Status, kExitOk) << r.Err;
+    EXPECT_NE(r.Err.find("*** 12:00:00 lost the session with N0CALL-2 along with the engine\n"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_NE(r.Err.find("*** 12:00:00 " + why + "; trying again in 1 s\n"), std::string::npos)
+        << r.Err;
+    EXPECT_NE(r.Err.find("reconnected to the engine at"), std::string::npos) << r.Err;
+    EXPECT_EQ(engine.ReceivedOfKind('X').size(), 2u) << "registered again";
+  }
+}
+
 // Callsigns, data and the trace all quote the engine: none of it reaches the terminal raw.
 TEST_F(ConverseTest, WhatTheEngineSendsIsEscapedEverywhereItIsPrinted) {
   const std::string hostile = "N\x1b[2J";

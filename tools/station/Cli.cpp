@@ -65,7 +65,8 @@ constexpr CommandDef kCommands[] = {
      "line marked by its sender (\"N0CALL-2> \"), and who hung up. Lines read from standard input\n"
      "go to the station that connected last (a notice says which); at the start of a line \"~.\"\n"
      "disconnects that station, \"~?\" lists these commands and \"~~\" sends one \"~\". Ctrl-C\n"
-     "disconnects every session and ends. A lost engine connection is made again unless --once.",
+     "disconnects every session and ends. A lost engine connection, or one on which the engine\n"
+     "stopped answering, is made again unless --once.",
      "MYCALL", 1, 1},
     {"unproto", "MYCALL DEST [--via CALL,CALL] [--radio-port N] TEXT...",
      "send one unproto (UI) frame", "Sends one unproto (UI) frame with TEXT from MYCALL to DEST.",

@@ -79,9 +79,8 @@ int RunListen(Station& s) {
     session.Flow->OnRoom = [&, id] {
       if (id == target) talk.Resume();
     };
-    session.Flow->OnStalled = [&] {
-      s.Fail(kExitEngine, "the engine at " + s.Engine + " stopped answering");
-    };
+    // A silent engine ends a daemon's sessions as a closed connection would: start over.
+    session.Flow->OnStalled = [&] { s.Lost("the engine at " + s.Engine + " stopped answering"); };
     s.Notice("connected from " + SafeText(his) + " on port " + std::to_string(port));
     if (!s.Opts.Greeting.empty()) send(session, AirLine(s.Opts.Greeting, s.Opts.LineEnd));
     retarget();

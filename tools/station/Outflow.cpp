@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ravelin/AGWL2.h"
+#include "ravelin/framework/Events.h"
 
 namespace ravelin::station {
 
@@ -19,7 +20,8 @@ Outflow::Outflow(Station& S, std::int32_t Channel, std::int32_t Port, std::strin
   FWait->SetInterval(static_cast<std::uint32_t>(s.Opts.TimeoutSeconds) * 1000);
   FWait->OnTimer = [this](TObject*) {
     FWait->SetEnabled(false);
-    if (OnStalled) OnStalled();
+    // Through a copy: the handler may end the session, and this object with it.
+    FireEvent(OnStalled);
   };
   FAgain = std::make_unique<TTimer>();
   FAgain->SetEnabled(false);

@@ -84,6 +84,10 @@ class Station {
 
   // Long-running commands: reconnect after a loss instead of ending (unless --once).
   void ReconnectOnLoss() { FReconnect = !Opts.Once; }
+  // The engine connection is lost (Why says how): the command ends with kExitEngine, or, when it
+  // reconnects, what is left of the connection is closed and the next attempt is timed. A command
+  // calls it for an engine that keeps the connection but has stopped answering.
+  void Lost(const std::string& Why);
 
   // Activates and runs until the engine has answered.
   void Start();
@@ -116,7 +120,6 @@ class Station {
 
  private:
   void Ready(bool ready);
-  void Lost(const std::string& Why);
   void TryAgain();
   void ConfigureLog();
 
