@@ -15,6 +15,7 @@
 #include "ChildProcess.h"
 #include "StationFixture.h"
 #include "TempDir.h"
+#include "TempDir.h"
 #include "TempLog.h"
 #include "station/Cli.h"
 
@@ -553,14 +554,27 @@ TEST_F(ConverseTest, WhatTheEngineSendsIsEscapedEverywhereItIsPrinted) {
     e.Send('d', 0, hostile, "N0CALL-1", "*** DISCONNECTED From Station " + hostile + "\r\0"s);
     InterruptSoon();
   });
-  const Result r = Run({"listen", "N0CALL-1", "--trace", "5"});
-  ASSERT_EQ(r.Status, kExitOk) << r.Err;
-  EXPECT_EQ(r.Out.find('\x1b'), std::string::npos) << r.Out;
-  EXPECT_EQ(r.Err.find('\x1b'), std::string::npos);
-  EXPECT_EQ(r.Err.find('\x07'), std::string::npos);
-  EXPECT_NE(r.Err.find("connected from N\\x1B[2J on port 1"), std::string::npos);
-  if (kLoggingBuilt) {
-    EXPECT_NE(r.Err.find("{L2} "), std::string::npos);  // the link's lines came through too
+  test::TempDir dir;
+  const std::string form = dir.File("station.form");
+  std::ofstream(form) << "object S: TAGWAPI\n  CallSign = 'N0CALL-1'\n  Register = True\nend\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string shown;  // the hostile call as printed
+  } cases[] = {
+      {{"listen", "N0CALL-1", "--trace", "5"}, "connected from N\\x1B[2J on port 1"},
+      {{"station", form, "--trace", "5"}, "connect [1] N\\x1B[2J>N0CALL-1: "},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.args);
+    ASSERT_EQ(r.Status, kExitOk) << r.Err;
+    EXPECT_EQ(r.Out.find('\x1b'), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find('\x07'), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Err.find('\x1b'), std::string::npos) << c.args[0];
+    EXPECT_EQ(r.Err.find('\x07'), std::string::npos) << c.args[0];
+    EXPECT_NE((r.Out + r.Err).find(c.shown), std::string::npos) << r.Out << r.Err;
+    if (kLoggingBuilt) {
+      EXPECT_NE(r.Err.find("{L2} "), std::string::npos);  // the link's lines came through too
+    }
   }
 }
 

@@ -78,6 +78,7 @@ TEST_F(StationTest, LongRunningCommandsReconnectAfterTheEngineComesBack) {
       {{"monitor"}, 'm', false},
       {{"digi", "N0CALL-7"}, 'k', true},
       {{"listen", "N0CALL-1"}, 'X', false},
+      {{"beacon", "N0CALL", "--every", "3600", "on the air"}, 'M', true},
   };
   for (const auto& c : cases) {
     engine.ClearReceived();

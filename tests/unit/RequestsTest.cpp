@@ -77,6 +77,10 @@ TEST_F(Requests, EachRequestWritesItsFrame) {
       {"AGWUnRegister",
        [](TL2& l) { return l.AGWUnRegister("N0CALL-7"); },
        {0, 'x', 0, "N0CALL-7", "", ""}},
+      {"AskConnectionFrames",
+       [](TL2& l) { return l.AskConnectionFrames(2, "N0CALL", "AB1CD"); },
+       {1, 'Y', 0, "N0CALL", "AB1CD", ""}},
+      {"AskPortFrames", [](TL2& l) { return l.AskPortFrames(2); }, {1, 'y', 0, "", "", ""}},
   };
   Connect();
   engine.ClearReceived();
