@@ -84,7 +84,7 @@ TEST_F(StationTest, LongRunningCommandsReconnectAfterTheEngineComesBack) {
     engine.ClearReceived();
     int setups = 0;
     Script([&](ScriptedEngine& e, const EngineFrame& f) {
-      if (f.Kind != c.setup) return;
+      if (f.Kind != c.setup || f.Port != 0) return;  // once per connection
       if (++setups == 2) return InterruptSoon();
       // Gone, and refusing for a while: two attempts fail before it is back.
       Later([&] {
@@ -729,10 +729,11 @@ TEST_F(StationTest, PanelLampsFollowTheEngineAndClosingItsWindowEnds) {
         break;
       case 2:  // for a moment only
         if (panel->PortLamps[1]->LEDOn()) return false;
+        ++step;  // first: the box's modal loop below runs these steps too
         panel->AboutButton->Click();  // shown modally; with no input it closes again
         EXPECT_EQ(shown.back(), "About Ravelin");
         panel->Close();
-        break;
+        return false;
       default:
         return true;
     }
