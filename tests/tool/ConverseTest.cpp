@@ -15,7 +15,6 @@
 #include "ChildProcess.h"
 #include "StationFixture.h"
 #include "TempDir.h"
-#include "TempDir.h"
 #include "TempLog.h"
 #include "station/Cli.h"
 
@@ -290,6 +289,24 @@ TEST_F(ConverseTest, HangUpAndTerminateSignalsDisconnectTheSession) {
     EXPECT_EQ(engine.ReceivedOfKind('d').size(), 1u) << signal;
     EXPECT_NE(station.Err().find("disconnected from N0CALL-1\n"), std::string::npos)
         << station.Err();
+  }
+}
+
+// A daemon started with its standard streams closed (by a supervisor, or "<&- >&- 2>&-"): the
+// descriptors the station opens itself must not take their numbers, or standard input would read
+// the signal pipe (a signal would go unnoticed) and the error stream would write into the engine
+// connection.
+TEST_F(ConverseTest, ListenWithItsStandardStreamsClosedStillEndsOnASignal) {
+  for (const std::string closed : {"<&-", "<&- >&- 2>&-"}) {
+    engine.ClearReceived();
+    test::ChildProcess station({"/bin/sh", "-c", "exec \"$0\" \"$@\" " + closed, RAVELIN_TOOL,
+                                "listen", "N0CALL-1", "--port", std::to_string(engine.Port())});
+    ASSERT_TRUE(WaitFor([&] { return !engine.ReceivedOfKind('X').empty(); }, kWatchdog)) << closed;
+    loop.RunFor(std::chrono::seconds(1));  // the station idles on its watches
+    station.Signal(SIGTERM);
+    ASSERT_TRUE(station.WaitForExit(loop, kWatchdog)) << closed;
+    EXPECT_EQ(station.Status(), kExitOk) << closed;
+    EXPECT_EQ(engine.RawReceived().find("listening as"), std::string::npos) << closed;
   }
 }
 
