@@ -9,7 +9,9 @@
 
 #include <fstream>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -116,6 +118,39 @@ TEST_F(ConverseTest, ConnectWaitsForQueuedFramesBeforeDisconnecting) {
   EXPECT_EQ(queries, 3);
   const std::string kinds = engine.Kinds();
   EXPECT_GT(kinds.rfind('d'), kinds.rfind('Y')) << kinds;
+}
+
+// Dire Wolf answers the version at once and the frames-outstanding count from its link thread, so
+// the count may come after the version answer that was asked behind it. Here every count comes
+// just after the next version answer: the session is not ended while the engine still reports
+// frames to send.
+TEST_F(ConverseTest, ConnectWaitsForACountThatComesAfterTheVersionAnswer) {
+  Keyboard keyboard;
+  std::vector<EngineFrame> unanswered;
+  int counts = 0;
+  std::uint32_t lastCount = 99;
+  std::optional<std::uint32_t> countAtDisconnect;
+  Script([&](ScriptedEngine& e, const EngineFrame& f) {
+    if (f.Kind == 'Y') {
+      unanswered.push_back(f);
+      return;
+    }
+    if (f.Kind == 'R')
+      for (const EngineFrame& y : std::exchange(unanswered, {})) {
+        lastCount = ++counts < 4 ? 3 : 0;  // three frames still on their way for a while
+        e.Send('Y', y.Port, y.From, y.To, Count(lastCount));
+      }
+    if (f.Kind == 'd') countAtDisconnect = lastCount;
+    AcceptingRemote(e, f);
+    if (f.Kind == 'C') {
+      keyboard.Type("one\ntwo\nthree\n");
+      keyboard.Close();
+    }
+  });
+  const Result r = Run({"connect", "N0CALL-2", "N0CALL-1"}, keyboard.Fd());
+  ASSERT_EQ(r.Status, kExitOk) << r.Err;
+  ASSERT_TRUE(countAtDisconnect.has_value());
+  EXPECT_EQ(*countAtDisconnect, 0u) << "disconnected with frames outstanding";
 }
 
 // ---- connect: reading no faster than the engine takes it ----------------------------------------
