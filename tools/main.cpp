@@ -1,4 +1,5 @@
 // ravelin: the command-line station. See station/Cli.cpp for the commands.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,17 @@
 #include "station/Input.h"
 #include "station/Run.h"
 
+namespace {
+// A standard stream the process was started without gets /dev/null: otherwise the signal pipe or
+// the engine connection would take its number, and be read as typed lines or written as output.
+void OpenStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd)
+    if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) < 0) return;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+  OpenStandardStreams();
   ravelin::station::InstallInterruptHandlers();
   std::vector<std::string> args(argv + 1, argv + argc);
   ravelin::station::Console console{std::cout, std::cerr};

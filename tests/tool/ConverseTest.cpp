@@ -9,12 +9,13 @@
 
 #include <fstream>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
 #include "StationFixture.h"
-#include "TempDir.h"
 #include "TempDir.h"
 #include "TempLog.h"
 #include "station/Cli.h"
@@ -117,6 +118,39 @@ TEST_F(ConverseTest, ConnectWaitsForQueuedFramesBeforeDisconnecting) {
   EXPECT_EQ(queries, 3);
   const std::string kinds = engine.Kinds();
   EXPECT_GT(kinds.rfind('d'), kinds.rfind('Y')) << kinds;
+}
+
+// Dire Wolf answers the version at once and the frames-outstanding count from its link thread, so
+// the count may come after the version answer that was asked behind it. Here every count comes
+// just after the next version answer: the session is not ended while the engine still reports
+// frames to send.
+TEST_F(ConverseTest, ConnectWaitsForACountThatComesAfterTheVersionAnswer) {
+  Keyboard keyboard;
+  std::vector<EngineFrame> unanswered;
+  int counts = 0;
+  std::uint32_t lastCount = 99;
+  std::optional<std::uint32_t> countAtDisconnect;
+  Script([&](ScriptedEngine& e, const EngineFrame& f) {
+    if (f.Kind == 'Y') {
+      unanswered.push_back(f);
+      return;
+    }
+    if (f.Kind == 'R')
+      for (const EngineFrame& y : std::exchange(unanswered, {})) {
+        lastCount = ++counts < 4 ? 3 : 0;  // three frames still on their way for a while
+        e.Send('Y', y.Port, y.From, y.To, Count(lastCount));
+      }
+    if (f.Kind == 'd') countAtDisconnect = lastCount;
+    AcceptingRemote(e, f);
+    if (f.Kind == 'C') {
+      keyboard.Type("one\ntwo\nthree\n");
+      keyboard.Close();
+    }
+  });
+  const Result r = Run({"connect", "N0CALL-2", "N0CALL-1"}, keyboard.Fd());
+  ASSERT_EQ(r.Status, kExitOk) << r.Err;
+  ASSERT_TRUE(countAtDisconnect.has_value());
+  EXPECT_EQ(*countAtDisconnect, 0u) << "disconnected with frames outstanding";
 }
 
 // ---- connect: reading no faster than the engine takes it ----------------------------------------
@@ -290,6 +324,24 @@ TEST_F(ConverseTest, HangUpAndTerminateSignalsDisconnectTheSession) {
     EXPECT_EQ(engine.ReceivedOfKind('d').size(), 1u) << signal;
     EXPECT_NE(station.Err().find("disconnected from N0CALL-1\n"), std::string::npos)
         << station.Err();
+  }
+}
+
+// A daemon started with its standard streams closed (by a supervisor, or "<&- >&- 2>&-"): the
+// descriptors the station opens itself must not take their numbers, or standard input would read
+// the signal pipe (a signal would go unnoticed) and the error stream would write into the engine
+// connection.
+TEST_F(ConverseTest, ListenWithItsStandardStreamsClosedStillEndsOnASignal) {
+  for (const std::string closed : {"<&-", "<&- >&- 2>&-"}) {
+    engine.ClearReceived();
+    test::ChildProcess station({"/bin/sh", "-c", "exec \"$0\" \"$@\" " + closed, RAVELIN_TOOL,
+                                "listen", "N0CALL-1", "--port", std::to_string(engine.Port())});
+    ASSERT_TRUE(WaitFor([&] { return !engine.ReceivedOfKind('X').empty(); }, kWatchdog)) << closed;
+    loop.RunFor(std::chrono::seconds(1));  // the station idles on its watches
+    station.Signal(SIGTERM);
+    ASSERT_TRUE(station.WaitForExit(loop, kWatchdog)) << closed;
+    EXPECT_EQ(station.Status(), kExitOk) << closed;
+    EXPECT_EQ(engine.RawReceived().find("listening as"), std::string::npos) << closed;
   }
 }
 

@@ -60,6 +60,7 @@ void Outflow::Ask() {
   FAsking = true;
   FAskedAt = FHanded;
   FAskedCount.reset();
+  FAwaitingCount = false;
   FAskedForCount = FSettling && s.Api.L2() != nullptr;
   if (FAskedForCount) s.Api.L2()->AskConnectionFrames(static_cast<std::uint32_t>(FPort), FMy, FHis);
   // Not written when the link is down or full: then the wait below ends it as a stall.
@@ -71,7 +72,18 @@ void Outflow::Ask() {
 }
 
 void Outflow::Outstanding(const std::string& From, const std::string& To, std::uint32_t Frames) {
-  if (FAsking && ((From == FMy && To == FHis) || (From == FHis && To == FMy))) FAskedCount = Frames;
+  if (!((From == FMy && To == FHis) || (From == FHis && To == FMy))) return;
+  FReportsCount = true;
+  if (FAsking) {
+    FAskedCount = Frames;
+  } else if (FAwaitingCount) {
+    // The count asked for came after the version answer.
+    FAwaitingCount = false;
+    FAgain->SetEnabled(false);
+    FOutstanding = Frames;
+    FSettleAnswered = true;
+    Pump();
+  }
 }
 
 void Outflow::Answered() {
@@ -79,9 +91,18 @@ void Outflow::Answered() {
   FWait->SetEnabled(false);
   FConfirmed = std::max(FConfirmed, FAskedAt);
   if (FSettling && FAskedForCount) {
-    // No count before the version answer: the engine does not report one.
-    FOutstanding = FAskedCount.value_or(0);
-    FSettleAnswered = true;
+    if (FAskedCount) {
+      FOutstanding = *FAskedCount;
+      FSettleAnswered = true;
+    } else if (FReportsCount || !FUncountedOnce) {
+      // The engine may answer the count after the version (Dire Wolf counts in another thread):
+      // it is awaited, and asked for again should it not come.
+      FUncountedOnce = true;
+      FAwaitingCount = true;
+    } else {
+      FOutstanding = 0;  // twice no count: the engine does not report one
+      FSettleAnswered = true;
+    }
   }
   Pump();
 }
@@ -102,7 +123,7 @@ void Outflow::Pump() {
   if (Settled()) {
     FSettling = false;
     if (OnSettled) OnSettled();
-  } else if (!FSettleAnswered) {
+  } else if (!FSettleAnswered && !FAwaitingCount) {
     Ask();  // the answer that came was to a question without the count
   } else {
     FAgain->SetInterval(kAskAgainMs);

@@ -85,6 +85,9 @@ class Outflow {
   bool FAskedForCount = false;               // the last ask included the count
   std::optional<std::uint32_t> FAskedCount;  // a count reported since the last ask
   std::uint32_t FOutstanding = 0;            // 0 from an engine that does not report one
+  bool FReportsCount = false;                // the engine has reported a count on the connection
+  bool FUncountedOnce = false;               // a settling answer came without a count
+  bool FAwaitingCount = false;               // the count of the last ask may still come
   bool FSettling = false;
   bool FSettleAnswered = false;    // an answer came since Settle
   std::unique_ptr<TTimer> FWait;   // for an answer
