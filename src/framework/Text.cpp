@@ -146,14 +146,15 @@ class FontEngine {
     FT_Face face = sized->Face;
     sized->Embolden = resolved.Embolden;
     sized->Slant = resolved.Slant;
-    std::int32_t em = requested < 0 ? -requested : 11;
+    // In 64 bits: any height a form file gives must reach the clamp without wrapping round.
+    std::int64_t em = requested < 0 ? -static_cast<std::int64_t>(requested) : 11;
     if (requested > 0 && FT_IS_SCALABLE(face)) {
       // A cell height: the em that makes ascent plus descent that tall.
       const std::int64_t cell = static_cast<std::int64_t>(face->ascender) - face->descender;
       if (cell > 0)
-        em = static_cast<std::int32_t>((requested * face->units_per_EM + cell / 2) / cell);
+        em = (static_cast<std::int64_t>(requested) * face->units_per_EM + cell / 2) / cell;
     }
-    em = std::clamp(em, 1, kMaxEm);
+    em = std::clamp<std::int64_t>(em, 1, kMaxEm);
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) != 0) return nullptr;
     TFontMetrics& m = sized->Metrics;
     m.Ascent = static_cast<std::int32_t>((face->size->metrics.ascender + 63) >> 6);
