@@ -295,7 +295,11 @@ std::vector<std::string> LayoutText(const TFont& Font, std::string_view Text, st
     if (!wrap) {
       lines.emplace_back(paragraph);
     } else {
+      // Widths add up character by character, so a line's width grows by each word's: measuring
+      // the whole line again for every word would make a long caption quadratic.
       std::string line;
+      std::int64_t lineWidth = 0;
+      const std::int64_t space = TextExtent(Font, " ").cx;
       bool any = false;
       for (std::size_t pos = 0; pos < paragraph.size();) {
         const std::size_t wordStart = paragraph.find_first_not_of(' ', pos);
@@ -303,17 +307,15 @@ std::vector<std::string> LayoutText(const TFont& Font, std::string_view Text, st
         std::size_t wordEnd = paragraph.find(' ', wordStart);
         if (wordEnd == std::string_view::npos) wordEnd = paragraph.size();
         const std::string_view word = paragraph.substr(wordStart, wordEnd - wordStart);
-        if (!any) {
-          line = word;
+        const std::int64_t wordWidth = TextExtent(Font, word).cx;
+        if (any && lineWidth + space + wordWidth <= Width) {
+          line += ' ';
+          line += word;
+          lineWidth += space + wordWidth;
         } else {
-          std::string longer = line + ' ';
-          longer += word;
-          if (TextExtent(Font, longer).cx <= Width) {
-            line = std::move(longer);
-          } else {
-            lines.push_back(std::move(line));
-            line = word;
-          }
+          if (any) lines.push_back(std::move(line));
+          line = word;
+          lineWidth = wordWidth;
         }
         any = true;
         pos = wordEnd;
