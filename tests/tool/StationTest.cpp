@@ -83,8 +83,12 @@ TEST_F(StationTest, LongRunningCommandsReconnectAfterTheEngineComesBack) {
   for (const auto& c : cases) {
     engine.ClearReceived();
     int setups = 0;
+    std::size_t connection = 0;
     Script([&](ScriptedEngine& e, const EngineFrame& f) {
       if (f.Kind != c.setup) return;
+      // Once per connection: the beacon's frame comes on each of the engine's two ports.
+      if (e.Connections() == connection) return;
+      connection = e.Connections();
       if (++setups == 2) return InterruptSoon();
       // Gone, and refusing for a while: two attempts fail before it is back.
       Later([&] {
