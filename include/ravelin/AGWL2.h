@@ -45,6 +45,10 @@ inline constexpr std::size_t MAX_DATA_LEN = 65535;
 inline constexpr std::size_t DataFrames(std::size_t Bytes) {
   return Bytes == 0 ? 1 : (Bytes + MAXFRAME - 2) / (MAXFRAME - 1);
 }
+// The bytes those frames take in the write queue, headers included.
+inline constexpr std::size_t DataRunBytes(std::size_t Bytes) {
+  return Bytes + DataFrames(Bytes) * AGW_HEADER_SIZE;
+}
 
 // One engine frame header, decoded. Port is as on the wire (0-based).
 struct AGWCB {

@@ -173,7 +173,8 @@ bool TAGWAPI::AX25Send(std::int32_t ChannelId, const std::string& Data) {
   if (!SendData(block->Port, kNoLayer3, block->MyCall, block->HisCall, Data)) {
     LogLine(3, "{AGW} <AX25Send> Data not taken by the link");
     // A full queue drains (OnWriteReady); a closed link or data too large for it do not.
-    if (FActive && FL2 && FL2->WriteQueued() > 0) block->Hold = kHeldForQueue;
+    if (FActive && FL2 && FL2->WriteQueued() > 0 && DataRunBytes(Data.size()) <= FL2->WriteLimit())
+      block->Hold = kHeldForQueue;
     return false;
   }
   block->Outstanding += static_cast<std::int32_t>(DataFrames(Data.size()));

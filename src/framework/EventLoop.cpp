@@ -72,6 +72,25 @@ void EventLoop::ThrowIfOutOfMemory() {
   throw std::bad_alloc();
 }
 
+namespace {
+// A loop run from a handler that Poll runs (a modal dialog's) is a turn of its own: the timers
+// the outer Poll put off for its next turn are due in it, and those that fall due while it runs
+// fire at once rather than wait for the outer Poll to end.
+struct NestedRun {
+  explicit NestedRun(EventLoop::Impl& Loop) : loop(Loop), polling(Loop.polling) {
+    if (!polling) return;
+    loop.polling = false;
+    for (EventLoop::Task& task : loop.deferred) asio::post(loop.io, std::move(task));
+    loop.deferred.clear();
+  }
+  ~NestedRun() { loop.polling = polling; }
+  NestedRun(const NestedRun&) = delete;
+  NestedRun& operator=(const NestedRun&) = delete;
+  EventLoop::Impl& loop;
+  const bool polling;
+};
+}  // namespace
+
 void EventLoop::Post(Task task) {
   asio::post(FImpl->io, [this, t = std::move(task)] { Guard(t); });
 }
@@ -97,6 +116,7 @@ std::size_t EventLoop::Poll() {
 }
 
 std::size_t EventLoop::RunFor(Millis maxWait) {
+  const NestedRun nested(*FImpl);
   FImpl->io.restart();
   const std::size_t ran = FImpl->io.run_for(maxWait);
   ThrowIfOutOfMemory();
@@ -104,6 +124,7 @@ std::size_t EventLoop::RunFor(Millis maxWait) {
 }
 
 void EventLoop::Run() {
+  const NestedRun nested(*FImpl);
   FImpl->io.restart();
   FImpl->io.run();
   ThrowIfOutOfMemory();
@@ -114,6 +135,7 @@ void EventLoop::Stop() {
 }
 
 bool EventLoop::RunUntil(const std::function<bool()>& done, Millis timeout) {
+  const NestedRun nested(*FImpl);
   asio::io_context& io = FImpl->io;
   io.restart();
   // Only a handler can change what done() reads, so the loop sleeps until one is ready. The

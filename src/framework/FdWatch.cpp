@@ -59,6 +59,14 @@ TFdWatch::TFdWatch(int Fd) : FImpl(std::make_shared<Impl>(EventLoop::Current(), 
 TFdWatch::~TFdWatch() {
   FImpl->owner = nullptr;
   Stop();
+  // Let go of the descriptor now, not when the cancelled wait has run: a watch made meanwhile on
+  // the same descriptor could not be added to the loop's set, and the late release would take
+  // the descriptor out of it under the new watch.
+  Impl& im = *FImpl;
+  if (im.assigned) {
+    im.stream.release();
+    im.assigned = false;
+  }
 }
 
 int TFdWatch::Fd() const {

@@ -146,14 +146,15 @@ class FontEngine {
     FT_Face face = sized->Face;
     sized->Embolden = resolved.Embolden;
     sized->Slant = resolved.Slant;
-    std::int32_t em = requested < 0 ? -requested : 11;
+    // In 64 bits: any height a form file gives must reach the clamp without wrapping round.
+    std::int64_t em = requested < 0 ? -static_cast<std::int64_t>(requested) : 11;
     if (requested > 0 && FT_IS_SCALABLE(face)) {
       // A cell height: the em that makes ascent plus descent that tall.
       const std::int64_t cell = static_cast<std::int64_t>(face->ascender) - face->descender;
       if (cell > 0)
-        em = static_cast<std::int32_t>((requested * face->units_per_EM + cell / 2) / cell);
+        em = (static_cast<std::int64_t>(requested) * face->units_per_EM + cell / 2) / cell;
     }
-    em = std::clamp(em, 1, kMaxEm);
+    em = std::clamp<std::int64_t>(em, 1, kMaxEm);
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) != 0) return nullptr;
     TFontMetrics& m = sized->Metrics;
     m.Ascent = static_cast<std::int32_t>((face->size->metrics.ascender + 63) >> 6);
@@ -294,7 +295,11 @@ std::vector<std::string> LayoutText(const TFont& Font, std::string_view Text, st
     if (!wrap) {
       lines.emplace_back(paragraph);
     } else {
+      // Widths add up character by character, so a line's width grows by each word's: measuring
+      // the whole line again for every word would make a long caption quadratic.
       std::string line;
+      std::int64_t lineWidth = 0;
+      const std::int64_t space = TextExtent(Font, " ").cx;
       bool any = false;
       for (std::size_t pos = 0; pos < paragraph.size();) {
         const std::size_t wordStart = paragraph.find_first_not_of(' ', pos);
@@ -302,17 +307,15 @@ std::vector<std::string> LayoutText(const TFont& Font, std::string_view Text, st
         std::size_t wordEnd = paragraph.find(' ', wordStart);
         if (wordEnd == std::string_view::npos) wordEnd = paragraph.size();
         const std::string_view word = paragraph.substr(wordStart, wordEnd - wordStart);
-        if (!any) {
-          line = word;
+        const std::int64_t wordWidth = TextExtent(Font, word).cx;
+        if (any && lineWidth + space + wordWidth <= Width) {
+          line += ' ';
+          line += word;
+          lineWidth += space + wordWidth;
         } else {
-          std::string longer = line + ' ';
-          longer += word;
-          if (TextExtent(Font, longer).cx <= Width) {
-            line = std::move(longer);
-          } else {
-            lines.push_back(std::move(line));
-            line = word;
-          }
+          if (any) lines.push_back(std::move(line));
+          line = word;
+          lineWidth = wordWidth;
         }
         any = true;
         pos = wordEnd;

@@ -212,8 +212,7 @@ bool TL2::Send(TClientSocket* Socket, std::uint32_t dwPort, std::uint8_t bPid, c
       Log(1, "{L2} ERROR Raw frame too long (", szData.size(), " bytes), not sent");
       return false;
     }
-    const std::size_t frames = raw ? 1 : DataFrames(szData.size());
-    const std::size_t total = szData.size() + frames * AGW_HEADER_SIZE;
+    const std::size_t total = raw ? szData.size() + AGW_HEADER_SIZE : DataRunBytes(szData.size());
     if (total > FWriteLimit) {
       Log(1, "{L2} ERROR Data of ", szData.size(), " bytes exceeds the write limit (", FWriteLimit,
           "), not sent");

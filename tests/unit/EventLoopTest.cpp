@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -104,6 +105,47 @@ TEST(EventLoop, RunUntilSleepsThroughAnIdleWait) {
   bool posted = false;
   loop.Post([&] { posted = true; });
   EXPECT_TRUE(loop.RunUntil([&] { return posted; }, Millis(1000)));
+}
+
+// A handler run by Poll may run a loop of its own (a modal dialog's): timers fire in it as they
+// fall due, as anywhere else, and so do those that fell due in that Poll before the handler ran.
+TEST(EventLoop, ALoopRunFromAPolledHandlerFiresItsTimers) {
+  EventLoop loop(EventLoop::ClockMode::Real);
+  struct Nested {
+    const char* Name;
+    std::function<bool(EventLoop&, const bool&)> Run;
+  };
+  const Nested runs[] = {
+      {"RunUntil",
+       [](EventLoop& l, const bool& d) { return l.RunUntil([&] { return d; }, Millis(2000)); }},
+      {"RunFor",
+       [](EventLoop& l, const bool& d) {
+         l.RunFor(Millis(200));
+         return d;
+       }},
+  };
+  for (const bool dueBefore : {false, true})
+    for (const Nested& run : runs) {
+      bool fired = false, nested = false;
+      TTimer timer;
+      timer.SetInterval(10);
+      timer.OnTimer = [&](TObject*) {
+        fired = true;
+        timer.SetEnabled(false);
+      };
+      const auto nest = [&] { nested = run.Run(loop, fired); };
+      if (dueBefore) {
+        // The timer's completion comes in this Poll, ahead of the handler posted last.
+        loop.Post([&] {
+          std::this_thread::sleep_for(Millis(30));
+          loop.Post([&] { loop.Post(nest); });
+        });
+      } else {
+        loop.Post(nest);
+      }
+      loop.Poll();
+      EXPECT_TRUE(nested) << run.Name << (dueBefore ? ", the timer due before it" : "");
+    }
 }
 
 }  // namespace

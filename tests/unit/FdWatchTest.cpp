@@ -99,5 +99,28 @@ TEST_F(FdWatchTest, ARegularFileIsAlwaysReadable) {
   ::close(in);
 }
 
+// The watch of a display connection is dropped when its last window closes and made again for the
+// next one, before the loop has turned: the new watch must hear the descriptor, and the old one's
+// end must not take the new one's place in the loop with it.
+TEST_F(FdWatchTest, ANewWatchOfTheSameDescriptorHearsItAfterTheOldOneWent) {
+  int calls = 0;
+  {
+    TFdWatch first(fds[0]);
+    first.OnReadable = [&](TObject*) { ++calls; };
+    first.Start();
+  }
+  TFdWatch second(fds[0]);
+  std::string got;
+  second.OnReadable = [&](TObject*) {
+    ++calls;
+    got += Drain();
+  };
+  second.Start();
+  loop.RunFor(20ms);
+  EXPECT_EQ(calls, 0) << "nothing to read, no call";
+  Put("ab");
+  EXPECT_TRUE(WaitFor([&] { return got == "ab"; }));
+}
+
 }  // namespace
 }  // namespace ravelin::test

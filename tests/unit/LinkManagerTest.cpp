@@ -283,5 +283,27 @@ TEST_F(LinkManager, AStalledEngineHoldsTheChannelUntilTheLinkCanWriteAgain) {
   EXPECT_TRUE(api->AX25Send(1, "again"));
 }
 
+// Data larger than the link ever takes is refused whatever waits in the queue: the channel is
+// not held for a drain that could never make room for it.
+TEST_F(LinkManager, DataTooLargeForTheLinkIsRefusedWithoutHoldingTheChannel) {
+  Activate();
+  std::vector<std::int32_t> ready;
+  api->OnAX25Ready = [&](std::int32_t id) { ready.push_back(id); };
+  api->SetAX25(true);
+  ASSERT_EQ(api->AX25Connect(1, "N0CALL", "W1AW", ""), 1);
+  Report('C', 1, "W1AW", "N0CALL");
+  engine.PauseReading();
+  std::size_t sent = 0;
+  while (api->L2()->WriteQueued() == 0 && sent < 100000 && api->AX25Send(1, std::string(4000, 'x')))
+    ++sent;
+  ASSERT_GT(api->L2()->WriteQueued(), 0u) << "the queue holds bytes";
+  EXPECT_FALSE(api->AX25Send(1, std::string(static_cast<std::size_t>(api->WriteLimit()), 'y')));
+  EXPECT_TRUE(api->AX25Ready(1)) << "nothing to wait for";
+  EXPECT_TRUE(api->AX25Send(1, "small")) << "the channel takes data that fits";
+  engine.ResumeReading();
+  loop.RunFor(20ms);
+  EXPECT_TRUE(ready.empty());
+}
+
 }  // namespace
 }  // namespace ravelin::test

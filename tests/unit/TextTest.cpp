@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Golden.h"
 #include "HeadlessScreen.h"
 #include "LoopFixture.h"
@@ -60,6 +62,21 @@ TEST(Text, TheDialogFaceAndItsMeasures) {
     std::int32_t total = 0;
     for (const char* part : s.Parts) total += Width(font, part);
     EXPECT_EQ(Width(font, s.Text), total) << s.Text;
+  }
+}
+
+// A form file can ask for any height: one beyond the largest size draws at that size, whichever
+// way it is given, and never wraps round to a tiny one.
+TEST(Text, HeightsBeyondTheLargestDrawAtTheLargest) {
+  TFont largest;
+  largest.Height = -512;
+  const TFontMetrics top = FontMetrics(largest);
+  ASSERT_GT(top.Height, 400);
+  for (const std::int32_t height : {std::numeric_limits<std::int32_t>::min(), -100000, 2000000,
+                                    std::numeric_limits<std::int32_t>::max()}) {
+    TFont font;
+    font.Height = height;
+    EXPECT_EQ(FontMetrics(font).Height, top.Height) << height;
   }
 }
 
