@@ -35,6 +35,7 @@
 namespace ravelin {
 
 inline constexpr std::size_t AGW_HEADER_SIZE = 36;
+inline constexpr std::size_t AGW_CALL_SIZE = 10;  // From and To in a header, each NUL padded
 inline constexpr std::size_t MAXFRAME = 256;    // one frame carries at most MAXFRAME - 1 data bytes
 inline constexpr std::size_t MAX_PORTS = 16;    // records in the port table
 inline constexpr std::size_t HEARD_SLOTS = 20;  // heard lines per port
@@ -446,7 +447,8 @@ class TL2 : public TDiagnostic {
   bool FLoopBack = false;
   std::int32_t FLoopBackPort = 0;
   std::array<PCB, MAX_PORTS> FPorts;
-  bool FDecoding = false;  // a received frame is being dispatched
+  bool FDecoding = false;   // a received frame is being dispatched
+  bool FDataMethod = true;  // OnData may hold a TMethod (FireMethodEvent)
   std::uint32_t FWriteLimit = kDefaultWriteLimit;
   std::string FRegisterAsked;  // the callsign of an X that awaits its answer
   // An incomplete data part: bytes received in all, and the part of them consumed when the watch
