@@ -196,8 +196,9 @@ bool TL2::DispatchFrames(std::string_view Bytes) {
         in.size() - AGW_HEADER_SIZE >= header[28] + 256u * header[29]) {
       const std::size_t len = header[28] + 256u * header[29];
       frame.SetCalls(in.data() + 8);
-      frame.Data.clear();
-      frame.Data.append(in.data() + AGW_HEADER_SIZE, len);
+      // Sized, then filled: a run of frames of one length leaves the size as it is.
+      frame.Data.resize(len);
+      if (len != 0) std::memcpy(frame.Data.data(), in.data() + AGW_HEADER_SIZE, len);
       in.remove_prefix(AGW_HEADER_SIZE + len);
       port = static_cast<std::uint8_t>(header[0] + 1);
       pid = header[6];
