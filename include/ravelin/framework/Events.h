@@ -81,11 +81,13 @@ template <class Fn, class... Args>
     // function may still hold a copy of its target (small targets are copied by some libraries),
     // so it is destroyed first; the stand-in needs no destructor, being trivial and held in place.
     static_assert(std::is_trivially_destructible_v<TStandIn>);
-    Firing(TLifetime::TScope& a, Fn& e) : alive(a), event(e), running(std::move(e)) {
+    [[gnu::always_inline]] Firing(TLifetime::TScope& a, Fn& e)
+        : alive(a), event(e), running(std::move(e)) {
       event.~Fn();
       ::new (static_cast<void*>(&event)) Fn(TStandIn{&running});
     }
-    ~Firing() {
+    // Both inline as the whole of FireEvent is, whatever else the caller holds.
+    [[gnu::always_inline]] ~Firing() {
       if (!alive.Alive()) return;
       const TStandIn* standIn = event.template target<TStandIn>();
       if (standIn == nullptr || standIn->Running != &running) return;
