@@ -403,7 +403,8 @@ class TL2 : public TDiagnostic {
                      const std::string& szData);
   void DecodeDisconnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
                         const std::string& szData);
-  void DecodeData(TLifetime::TScope& Alive, std::uint32_t dwPort, std::uint8_t bPid,
+  // Trace: the trace of level 4 is on.
+  void DecodeData(TLifetime::TScope& Alive, bool Trace, std::uint32_t dwPort, std::uint8_t bPid,
                   const std::string& szFrom, const std::string& szTo, const std::string& szData);
   void DecodeUnproto(std::uint32_t dwPort, const std::string& szData);
   void DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,

@@ -63,12 +63,13 @@ void TL2::TraceData(std::uint8_t bPid) {
 }
 
 // The path of connected data, the bulk of what an engine sends: kept in DecodeFrame's stage 2.
-[[gnu::always_inline]] inline void TL2::DecodeData(TLifetime::TScope& Alive, std::uint32_t dwPort,
-                                                   std::uint8_t bPid, const std::string& szFrom,
+[[gnu::always_inline]] inline void TL2::DecodeData(TLifetime::TScope& Alive, bool Trace,
+                                                   std::uint32_t dwPort, std::uint8_t bPid,
+                                                   const std::string& szFrom,
                                                    const std::string& szTo,
                                                    const std::string& szData) {
   if (!OnData) return;
-  if (LogEnabled(4)) TraceData(bPid);
+  if (Trace) TraceData(bPid);
   // An owner's handler, as the facade's, is called at once.
   FireMethodEvent(Alive, FDataMethod, OnData, this, dwPort, szFrom, szTo, bPid, szData);
 }
@@ -78,17 +79,23 @@ void TL2::TraceData(std::uint8_t bPid) {
     TLifetime::TScope& alive, std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
     const std::string& szFrom, const std::string& szTo, std::uint32_t dwLen,
     const std::string& szData, const std::string& From, const std::string& To) {
+  // Every trace line of a data frame is at level 4 or 5: while the trace is off, one test serves
+  // the frame, made again after OnRead, whose handler may turn the trace on (each line tests it
+  // for itself as well).
+  bool trace = LogEnabled(4);
   try {
-    // Every line of this stage is at level 4 or 5: one test while the trace is off.
-    if (LogEnabled(4)) TraceFrame(dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData);
-    if (!FireEvent(alive, OnRead, this, dwPort, bPid, cDataKind, From, To, szData)) return;
+    if (trace) TraceFrame(dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData);
+    if (OnRead) {
+      if (!FireEvent(alive, OnRead, this, dwPort, bPid, cDataKind, From, To, szData)) return;
+      trace = LogEnabled(4);
+    }
   } catch (...) {
     if (alive.Alive()) Log(1, "{L2} Exception on Module TL2.Decode (Initial)");
     return;
   }
   try {
     if (cDataKind == 'D')
-      DecodeData(alive, dwPort, bPid, From, To, szData);
+      DecodeData(alive, trace, dwPort, bPid, From, To, szData);
     else
       DecodeKind(dwPort, bPid, cDataKind, From, To, szData);
   } catch (...) {
