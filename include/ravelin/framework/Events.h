@@ -98,9 +98,9 @@ template <class Fn, class... Args>
   return Alive.Alive();
 }
 
-// A handler that calls a member function of an object: what an owner gives the events of the parts
-// it holds. Two words and trivially copyable, so a firing calls a copy of it, which nothing the
-// call does can destroy, and it needs none of the moving a handler with state of its own needs.
+// A handler that calls a member function of an object: what an owner gives the events of the
+// objects it holds. Two words and trivially copyable, so a firing calls a copy of it, which nothing
+// the call does can destroy, and it needs none of the moving a handler with state of its own needs.
 template <class Fn>
 class TMethod;
 template <class R, class... Args>
