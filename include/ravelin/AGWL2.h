@@ -35,6 +35,7 @@
 namespace ravelin {
 
 inline constexpr std::size_t AGW_HEADER_SIZE = 36;
+inline constexpr std::size_t AGW_CALL_SIZE = 10;  // From and To in a header, each NUL padded
 inline constexpr std::size_t MAXFRAME = 256;    // one frame carries at most MAXFRAME - 1 data bytes
 inline constexpr std::size_t MAX_PORTS = 16;    // records in the port table
 inline constexpr std::size_t HEARD_SLOTS = 20;  // heard lines per port
@@ -406,7 +407,8 @@ class TL2 : public TDiagnostic {
                      const std::string& szData);
   void DecodeDisconnect(std::uint32_t dwPort, const std::string& szFrom, const std::string& szTo,
                         const std::string& szData);
-  void DecodeData(TLifetime::TScope& Alive, std::uint32_t dwPort, std::uint8_t bPid,
+  // Trace: the trace of level 4 is on.
+  void DecodeData(TLifetime::TScope& Alive, bool Trace, std::uint32_t dwPort, std::uint8_t bPid,
                   const std::string& szFrom, const std::string& szTo, const std::string& szData);
   void DecodeUnproto(std::uint32_t dwPort, const std::string& szData);
   void DecodeMonitored(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
@@ -450,7 +452,8 @@ class TL2 : public TDiagnostic {
   bool FLoopBack = false;
   std::int32_t FLoopBackPort = 0;
   std::array<PCB, MAX_PORTS> FPorts;
-  bool FDecoding = false;  // a received frame is being dispatched
+  bool FDecoding = false;   // a received frame is being dispatched
+  bool FDataMethod = true;  // OnData may hold a TMethod (FireMethodEvent)
   std::uint32_t FWriteLimit = kDefaultWriteLimit;
   std::string FRegisterAsked;  // the callsign of an X that awaits its answer
   // An incomplete data part: bytes received in all, and the part of them consumed when the watch

@@ -53,11 +53,7 @@ TAGWAPI::TAGWAPI(TComponent* AOwner) : TWinControl(AOwner) {
     FL2Beacon->TRACE = 1;
     FL2Beacon->LogFileName = kObjectLog;
     ConfigureBeacon();
-    FL2Beacon->OnL2Beacon = [this](TObject* sender, std::uint32_t port, const std::string& from,
-                                   const std::string& to, const std::string& via,
-                                   const std::string& text) {
-      OnBeaconExt(sender, port, from, to, via, text);
-    };
+    FL2Beacon->OnL2Beacon = TMethod<TOnL2Beacon>::Of<&TAGWAPI::OnBeaconExt>(this);
     FL2Beacon->SetAGWL2(FL2.get());
 
     FL2Digi = std::make_unique<TL2Digi>();
@@ -65,10 +61,7 @@ TAGWAPI::TAGWAPI(TComponent* AOwner) : TWinControl(AOwner) {
     FL2Digi->TRACE = 1;
     FL2Digi->LogFileName = kObjectLog;
     FL2Digi->CallSign = FDigiCall;
-    FL2Digi->OnDigi =
-        [this](TObject* sender, TL2* link, std::uint32_t port, const std::string& from,
-               const std::string& to, const std::string& digi, const std::string& frame,
-               std::uint32_t& code) { OnDigiExt(sender, link, port, from, to, digi, frame, code); };
+    FL2Digi->OnDigi = TMethod<ravelin::TOnDigi>::Of<&TAGWAPI::OnDigiExt>(this);
   } catch (...) {
     LogLine(1, "{AGW} Exception on AGWAPI initialization");
   }
@@ -391,21 +384,9 @@ void TAGWAPI::SetActive(bool Value) {
       Retry = FRetryFull = FRetryLeft = kRetries;
       FReopens = 0;
       if (FL2Beacon) ConfigureBeacon();
-      if (OnRead)
-        FL2->OnRead = [this](TObject* s, std::uint32_t port, std::uint8_t pid, char kind,
-                             const std::string& from, const std::string& to,
-                             const std::string& data) {
-          OnAGWRead(s, port, pid, kind, from, to, data);
-        };
-      if (FMonitor)
-        FL2->OnMonitor = [this](TObject* s, std::uint32_t port, const std::string& from,
-                                const std::string& to, std::uint8_t pid, const std::string& text) {
-          OnMonitorExt(s, port, from, to, pid, text);
-        };
-      if (FKiss)
-        FL2->OnKissBefore = [this](TObject* s, std::uint32_t port, const std::string& frame) {
-          OnKissExt(s, port, frame);
-        };
+      if (OnRead) FL2->OnRead = TMethod<ravelin::TOnRead>::Of<&TAGWAPI::OnAGWRead>(this);
+      if (FMonitor) FL2->OnMonitor = TMethod<ravelin::TOnMonitor>::Of<&TAGWAPI::OnMonitorExt>(this);
+      if (FKiss) FL2->OnKissBefore = TMethod<TOnKissBefore>::Of<&TAGWAPI::OnKissExt>(this);
       if (FL2Digi) FL2Digi->CallSign = FDigiCall;
       LogLine(1, "{AGW} <SetActive> Current L2 Status is (", FL2->Active(), ")");
       FL2->SetActive(true);

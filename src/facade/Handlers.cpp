@@ -25,40 +25,22 @@ std::int32_t AsInt(std::uint32_t value) {
 }
 }  // namespace
 
-// Beside the handlers, so that the compiler can put each handler into its event's call.
+// Bound member functions, not lambdas: the link calls a TMethod of connected data without moving
+// it out of its event first.
 void TAGWAPI::AttachLinkEvents() {
   TL2& link = *FL2;
-  link.OnConnectExt = [this](TObject* s, std::uint32_t port, const std::string& from,
-                             const std::string& to, const std::string& message) {
-    OnConnectExt(s, port, from, to, message);
-  };
-  link.OnDisconnectExt = [this](TObject* s, std::uint32_t port, const std::string& from,
-                                const std::string& to, const std::string& message) {
-    OnDisconnectExt(s, port, from, to, message);
-  };
-  link.OnData = [this](TObject* s, std::uint32_t port, const std::string& from,
-                       const std::string& to, std::uint8_t pid,
-                       const std::string& data) { OnDataExt(s, port, from, to, pid, data); };
-  link.OnDataUI = [this](TObject* s, std::uint32_t port, const std::string& from,
-                         const std::string& to, std::uint8_t pid,
-                         const std::string& data) { OnUnProtoExt(s, port, from, to, pid, data); };
-  link.OnPortFrames = [this](TObject* s, std::uint32_t port, std::uint32_t frames) {
-    OnPortExt(s, port, frames);
-  };
-  link.OnVersion = [this](TObject* s, std::uint32_t high, std::uint32_t low) {
-    OnVersionExt(s, high, low);
-  };
-  link.OnAGWUp = [this](TObject* s) { OnAGWUp(s); };
-  link.OnAGWDown = [this](TObject* s) { OnAGWDown(s); };
-  link.OnAGWError = [this](TObject* s) { OnAGWError(s); };
-  link.OnRegister = [this](TObject* s, const std::string& call, const std::string& reply) {
-    OnRegisterExt(s, call, reply);
-  };
-  link.OnWriteReady = [this](TObject* s) { OnWriteReadyExt(s); };
-  link.OnConnectionFrames = [this](TObject* s, std::uint32_t port, const std::string& from,
-                                   const std::string& to, std::uint32_t frames) {
-    OnConnectionFramesExt(s, port, from, to, frames);
-  };
+  link.OnConnectExt = TMethod<TOnConnectExt>::Of<&TAGWAPI::OnConnectExt>(this);
+  link.OnDisconnectExt = TMethod<TOnDisconnectExt>::Of<&TAGWAPI::OnDisconnectExt>(this);
+  link.OnData = TMethod<ravelin::TOnData>::Of<&TAGWAPI::OnDataExt>(this);
+  link.OnDataUI = TMethod<TOnDataUI>::Of<&TAGWAPI::OnUnProtoExt>(this);
+  link.OnPortFrames = TMethod<TOnPortFrames>::Of<&TAGWAPI::OnPortExt>(this);
+  link.OnVersion = TMethod<TOnVersion>::Of<&TAGWAPI::OnVersionExt>(this);
+  link.OnAGWUp = TMethod<TOnAGWUp>::Of<&TAGWAPI::OnAGWUp>(this);
+  link.OnAGWDown = TMethod<TOnAGWDown>::Of<&TAGWAPI::OnAGWDown>(this);
+  link.OnAGWError = TMethod<ravelin::TOnAGWError>::Of<&TAGWAPI::OnAGWError>(this);
+  link.OnRegister = TMethod<ravelin::TOnRegister>::Of<&TAGWAPI::OnRegisterExt>(this);
+  link.OnWriteReady = TMethod<ravelin::TOnWriteReady>::Of<&TAGWAPI::OnWriteReadyExt>(this);
+  link.OnConnectionFrames = TMethod<TOnConnectionFrames>::Of<&TAGWAPI::OnConnectionFramesExt>(this);
 }
 
 void TAGWAPI::OnConnectExt(TObject* /*Sender*/, std::uint32_t dwPort, const std::string& szFrom,

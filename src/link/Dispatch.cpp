@@ -1,5 +1,8 @@
 // Inbound dispatch: every whole frame from the engine becomes the link's events.
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
 
 #include "ravelin/AGWL2.h"
 #include "ravelin/HexStr.h"
@@ -60,51 +63,39 @@ void TL2::TraceData(std::uint8_t bPid) {
 }
 
 // The path of connected data, the bulk of what an engine sends: kept in DecodeFrame's stage 2.
-inline void TL2::DecodeData(TLifetime::TScope& Alive, std::uint32_t dwPort, std::uint8_t bPid,
-                            const std::string& szFrom, const std::string& szTo,
-                            const std::string& szData) {
+[[gnu::always_inline]] inline void TL2::DecodeData(TLifetime::TScope& Alive, bool Trace,
+                                                   std::uint32_t dwPort, std::uint8_t bPid,
+                                                   const std::string& szFrom,
+                                                   const std::string& szTo,
+                                                   const std::string& szData) {
   if (!OnData) return;
-  if (LogEnabled(4)) TraceData(bPid);
-  FireEvent(Alive, OnData, this, dwPort, szFrom, szTo, bPid, szData);
+  if (Trace) TraceData(bPid);
+  // An owner's handler, as the facade's, is called at once.
+  FireMethodEvent(Alive, FDataMethod, OnData, this, dwPort, szFrom, szTo, bPid, szData);
 }
 
-void TL2::Decode(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
-                 const std::string& szTo, std::uint32_t dwLen, const std::string& szData) {
-  const auto lower = [](const std::string& call) {
-    return std::any_of(call.begin(), call.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-  };
-  // Engines send capitals: the copies are only for those that do not.
-  TLifetime::TScope alive(FLifetime);
-  if (!lower(szFrom) && !lower(szTo)) {
-    DecodeFrame(alive, dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData, szFrom, szTo);
-    return;
-  }
-  std::string from, to;
+// Inline in both its callers: for a run of data frames the call would cost more than the work.
+[[gnu::always_inline]] inline void TL2::DecodeFrame(
+    TLifetime::TScope& alive, std::uint32_t dwPort, std::uint8_t bPid, char cDataKind,
+    const std::string& szFrom, const std::string& szTo, std::uint32_t dwLen,
+    const std::string& szData, const std::string& From, const std::string& To) {
+  // Every trace line of a data frame is at level 4 or 5: while the trace is off, one test serves
+  // the frame, made again after OnRead, whose handler may turn the trace on (each line tests it
+  // for itself as well).
+  bool trace = LogEnabled(4);
   try {
-    from = UpCaseStr(szFrom);
-    to = UpCaseStr(szTo);
-  } catch (...) {
-    Log(1, "{L2} Exception on Module TL2.Decode (Initial)");
-    return;
-  }
-  DecodeFrame(alive, dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData, from, to);
-}
-
-void TL2::DecodeFrame(TLifetime::TScope& alive, std::uint32_t dwPort, std::uint8_t bPid,
-                      char cDataKind, const std::string& szFrom, const std::string& szTo,
-                      std::uint32_t dwLen, const std::string& szData, const std::string& From,
-                      const std::string& To) {
-  try {
-    // Every line of this stage is at level 4 or 5: one test while the trace is off.
-    if (LogEnabled(4)) TraceFrame(dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData);
-    if (!FireEvent(alive, OnRead, this, dwPort, bPid, cDataKind, From, To, szData)) return;
+    if (trace) TraceFrame(dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData);
+    if (OnRead) {
+      if (!FireEvent(alive, OnRead, this, dwPort, bPid, cDataKind, From, To, szData)) return;
+      trace = LogEnabled(4);
+    }
   } catch (...) {
     if (alive.Alive()) Log(1, "{L2} Exception on Module TL2.Decode (Initial)");
     return;
   }
   try {
     if (cDataKind == 'D')
-      DecodeData(alive, dwPort, bPid, From, To, szData);
+      DecodeData(alive, trace, dwPort, bPid, From, To, szData);
     else
       DecodeKind(dwPort, bPid, cDataKind, From, To, szData);
   } catch (...) {
@@ -114,6 +105,165 @@ void TL2::DecodeFrame(TLifetime::TScope& alive, std::uint32_t dwPort, std::uint8
     else
       Log(1, "{L2} Exception on Module TL2.Decode (Frame", cDataKind, ")");
     if (cDataKind == 'D') Log(1, "{L2} szFrom=", From, " szTo=", To, " Data=", szData);
+  }
+}
+
+void TL2::Decode(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
+                 const std::string& szTo, std::uint32_t dwLen, const std::string& szData) {
+  const auto lower = [](const std::string& call) {
+    return std::any_of(call.begin(), call.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  };
+  // Engines send capitals: the copies are only for those that do not.
+  TLifetime::TScope alive(FLifetime);
+  const bool upper = !lower(szFrom) && !lower(szTo);
+  std::string from, to;
+  if (!upper) {
+    try {
+      from = UpCaseStr(szFrom);
+      to = UpCaseStr(szTo);
+    } catch (...) {
+      Log(1, "{L2} Exception on Module TL2.Decode (Initial)");
+      return;
+    }
+  }
+  DecodeFrame(alive, dwPort, bPid, cDataKind, szFrom, szTo, dwLen, szData, upper ? szFrom : from,
+              upper ? szTo : to);
+}
+
+namespace {
+// The frame being dispatched, with the texts its handlers are given. It lives in the dispatching
+// stack frame, not in the link, so that those texts stay valid for the whole of a handler's call
+// even when the handler frees the link. From and To are kept from one frame to the next while the
+// header's fields stay the same, as they do for a run of data frames.
+struct TRxFrame {
+  std::string From, To, Data;
+  std::array<char, 20> Calls{};
+  bool CallsSet = false;
+  bool Lower = false;  // From or To has a lower-case letter
+
+  // The From and To fields of a header, 20 bytes. Inline: it runs for every frame.
+  [[gnu::always_inline]] void SetCalls(const char* calls) {
+    if (!CallsSet || !Same(calls, Calls.data())) Decode(calls);
+  }
+  void Decode(const char* calls) {
+    std::memcpy(Calls.data(), calls, Calls.size());
+    CallsSet = true;
+    From.assign(CallField(0));
+    To.assign(CallField(AGW_CALL_SIZE));
+    Lower = HasLower(From) || HasLower(To);
+  }
+  std::string_view CallField(std::size_t offset) const {
+    const std::string_view field(Calls.data() + offset, AGW_CALL_SIZE);
+    return field.substr(0, field.find('\0'));
+  }
+  // A comparison the compiler keeps to three loads a side.
+  static bool Same(const char* a, const char* b) {
+    std::uint64_t a0, a1, b0, b1;
+    std::uint32_t a2, b2;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&a1, a + 8, 8);
+    std::memcpy(&a2, a + 16, 4);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&b1, b + 8, 8);
+    std::memcpy(&b2, b + 16, 4);
+    return ((a0 ^ b0) | (a1 ^ b1) | (a2 ^ b2)) == 0;
+  }
+  static bool HasLower(const std::string& call) {
+    return std::any_of(call.begin(), call.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  }
+};
+}  // namespace
+
+bool TL2::DispatchFrames(std::string_view Bytes) {
+  TLifetime::TScope alive(FLifetime);
+  struct Dispatching {
+    TL2& link;
+    TLifetime::TScope& alive;
+    TRxFrame& frame;
+    ~Dispatching() {
+      if (!alive.Alive()) return;
+      link.FDecoding = false;
+      link.FFrameData.swap(frame.Data);
+      link.FFrameData.clear();
+    }
+  };
+  TRxFrame frame;
+  frame.Data.swap(FFrameData);
+  Dispatching dispatching{*this, alive, frame};
+  FDecoding = true;
+  FReceiveReset = false;
+  std::string queued;  // what nested reads brought, taken from FBuffer in turn
+  std::string_view in = Bytes;
+  for (;;) {
+    std::uint8_t port, pid;
+    char kind;
+    // Mostly a read holds whole frames: each is taken where it lies.
+    const auto* header = reinterpret_cast<const unsigned char*>(in.data());
+    if (!FPending && FHeaderLen == 0 && in.size() >= AGW_HEADER_SIZE &&
+        in.size() - AGW_HEADER_SIZE >= header[28] + 256u * header[29]) {
+      const std::size_t len = header[28] + 256u * header[29];
+      frame.SetCalls(in.data() + 8);
+      // Sized, then filled: a run of frames of one length leaves the size as it is.
+      frame.Data.resize(len);
+      if (len != 0) std::memcpy(frame.Data.data(), in.data() + AGW_HEADER_SIZE, len);
+      in.remove_prefix(AGW_HEADER_SIZE + len);
+      port = static_cast<std::uint8_t>(header[0] + 1);
+      pid = header[6];
+      kind = static_cast<char>(header[4]);
+    } else {
+      if (!FPending) {
+        if (FHeaderLen == 0 && in.size() >= AGW_HEADER_SIZE) {
+          TakeHeader(in.data());
+          in.remove_prefix(AGW_HEADER_SIZE);
+        } else {
+          const std::size_t take = std::min(AGW_HEADER_SIZE - FHeaderLen, in.size());
+          std::copy_n(in.begin(), take, FHeader.begin() + static_cast<std::ptrdiff_t>(FHeaderLen));
+          FHeaderLen += take;
+          in.remove_prefix(take);
+          if (FHeaderLen == AGW_HEADER_SIZE) {
+            FHeaderLen = 0;
+            TakeHeader(FHeader.data());
+          }
+        }
+        if (FPending) {
+          FPartLen = 0;
+          if (FPart.size() < FRxLen) FPart.resize(FRxLen);
+        }
+      }
+      if (!FPending || in.size() < FRxLen - FPartLen) {
+        if (FPending) {
+          std::copy(in.begin(), in.end(), FPart.begin() + static_cast<std::ptrdiff_t>(FPartLen));
+          FPartLen += in.size();
+          in = {};
+        }
+        if (!in.empty()) continue;
+        // This read is used up; go on with what nested reads brought meanwhile, if anything.
+        if (FBuffer.empty()) return !FPending;
+        queued.clear();
+        queued.swap(FBuffer);
+        in = queued;
+        continue;
+      }
+      const std::size_t missing = FRxLen - FPartLen;
+      frame.Data.assign(FPart.data(), FPartLen);
+      frame.Data.append(in.data(), missing);
+      in.remove_prefix(missing);
+      FPending = false;
+      FPartLen = 0;
+      frame.SetCalls(FRxCalls.data());
+      port = FRxPort;
+      pid = FRxPid;
+      kind = FRxKind;
+    }
+    // The one place a frame is handed on, so that its decoding is inlined here once.
+    const auto len = static_cast<std::uint32_t>(frame.Data.size());
+    if (frame.Lower)
+      Decode(port, pid, kind, frame.From, frame.To, len, frame.Data);
+    else
+      DecodeFrame(alive, port, pid, kind, frame.From, frame.To, len, frame.Data, frame.From,
+                  frame.To);
+    if (!alive.Alive()) return true;
+    if (std::exchange(FReceiveReset, false)) in = {};
   }
 }
 

@@ -13,17 +13,16 @@ namespace ravelin {
 
 namespace {
 constexpr std::size_t kMaxChunk = MAXFRAME - 1;
-constexpr std::size_t kCallField = 10;
 constexpr std::uint32_t kLargestFrame = AGW_HEADER_SIZE + MAX_DATA_LEN;
 const int kTimedOut = static_cast<int>(std::errc::timed_out);
 
 void PutCall(std::string& header, std::size_t offset, const std::string& call) {
-  const std::size_t n = std::min(call.size(), kCallField);
+  const std::size_t n = std::min(call.size(), AGW_CALL_SIZE);
   std::copy_n(call.data(), n, header.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
 std::string GetCall(std::string_view header, std::size_t offset) {
-  const std::string_view field = header.substr(offset, kCallField);
+  const std::string_view field = header.substr(offset, AGW_CALL_SIZE);
   return std::string(field.substr(0, field.find('\0')));
 }
 
@@ -327,142 +326,6 @@ void TL2::TakeHeader(const char* Header) {
   std::memcpy(FRxCalls.data(), Header + 8, FRxCalls.size());
   FRxLen = static_cast<std::uint8_t>(Header[28]) + 256u * static_cast<std::uint8_t>(Header[29]);
   FPending = true;
-}
-
-namespace {
-// The frame being dispatched, with the texts its handlers are given. It lives in the dispatching
-// stack frame, not in the link, so that those texts stay valid for the whole of a handler's call
-// even when the handler frees the link. From and To are kept from one frame to the next while the
-// header's fields stay the same, as they do for a run of data frames.
-struct TRxFrame {
-  std::string From, To, Data;
-  std::array<char, 20> Calls{};
-  bool CallsSet = false;
-  bool Lower = false;  // From or To has a lower-case letter
-
-  // The From and To fields of a header, 20 bytes. Inline: it runs for every frame.
-  [[gnu::always_inline]] void SetCalls(const char* calls) {
-    if (!CallsSet || !Same(calls, Calls.data())) Decode(calls);
-  }
-  void Decode(const char* calls) {
-    std::memcpy(Calls.data(), calls, Calls.size());
-    CallsSet = true;
-    From.assign(CallField(0));
-    To.assign(CallField(kCallField));
-    Lower = HasLower(From) || HasLower(To);
-  }
-  std::string_view CallField(std::size_t offset) const {
-    const std::string_view field(Calls.data() + offset, kCallField);
-    return field.substr(0, field.find('\0'));
-  }
-  // A comparison the compiler keeps to three loads a side.
-  static bool Same(const char* a, const char* b) {
-    std::uint64_t a0, a1, b0, b1;
-    std::uint32_t a2, b2;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&a1, a + 8, 8);
-    std::memcpy(&a2, a + 16, 4);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&b1, b + 8, 8);
-    std::memcpy(&b2, b + 16, 4);
-    return ((a0 ^ b0) | (a1 ^ b1) | (a2 ^ b2)) == 0;
-  }
-  static bool HasLower(const std::string& call) {
-    return std::any_of(call.begin(), call.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-  }
-};
-}  // namespace
-
-bool TL2::DispatchFrames(std::string_view Bytes) {
-  TLifetime::TScope alive(FLifetime);
-  struct Dispatching {
-    TL2& link;
-    TLifetime::TScope& alive;
-    TRxFrame& frame;
-    ~Dispatching() {
-      if (!alive.Alive()) return;
-      link.FDecoding = false;
-      link.FFrameData.swap(frame.Data);
-      link.FFrameData.clear();
-    }
-  };
-  TRxFrame frame;
-  frame.Data.swap(FFrameData);
-  Dispatching dispatching{*this, alive, frame};
-  FDecoding = true;
-  FReceiveReset = false;
-  std::string queued;  // what nested reads brought, taken from FBuffer in turn
-  std::string_view in = Bytes;
-  // Hands the frame on; false when its handlers freed the link.
-  const auto dispatch = [&](std::uint8_t port, std::uint8_t pid, char kind) {
-    const auto len = static_cast<std::uint32_t>(frame.Data.size());
-    if (frame.Lower)
-      Decode(port, pid, kind, frame.From, frame.To, len, frame.Data);
-    else
-      DecodeFrame(alive, port, pid, kind, frame.From, frame.To, len, frame.Data, frame.From,
-                  frame.To);
-    if (!alive.Alive()) return false;
-    if (std::exchange(FReceiveReset, false)) in = {};
-    return true;
-  };
-  for (;;) {
-    // Mostly a read holds whole frames: each is taken where it lies.
-    if (!FPending && FHeaderLen == 0 && in.size() >= AGW_HEADER_SIZE) {
-      const auto* header = reinterpret_cast<const unsigned char*>(in.data());
-      const std::size_t len = header[28] + 256u * header[29];
-      if (in.size() - AGW_HEADER_SIZE >= len) {
-        frame.SetCalls(in.data() + 8);
-        frame.Data.clear();
-        frame.Data.append(in.data() + AGW_HEADER_SIZE, len);
-        in.remove_prefix(AGW_HEADER_SIZE + len);
-        if (!dispatch(static_cast<std::uint8_t>(header[0] + 1), header[6],
-                      static_cast<char>(header[4])))
-          return true;
-        continue;
-      }
-    }
-    if (!FPending) {
-      if (FHeaderLen == 0 && in.size() >= AGW_HEADER_SIZE) {
-        TakeHeader(in.data());
-        in.remove_prefix(AGW_HEADER_SIZE);
-      } else {
-        const std::size_t take = std::min(AGW_HEADER_SIZE - FHeaderLen, in.size());
-        std::copy_n(in.begin(), take, FHeader.begin() + static_cast<std::ptrdiff_t>(FHeaderLen));
-        FHeaderLen += take;
-        in.remove_prefix(take);
-        if (FHeaderLen == AGW_HEADER_SIZE) {
-          FHeaderLen = 0;
-          TakeHeader(FHeader.data());
-        }
-      }
-      if (FPending) {
-        FPartLen = 0;
-        if (FPart.size() < FRxLen) FPart.resize(FRxLen);
-      }
-    }
-    if (FPending) {
-      const std::size_t missing = FRxLen - FPartLen;
-      if (in.size() >= missing) {
-        frame.Data.assign(FPart.data(), FPartLen);
-        frame.Data.append(in.data(), missing);
-        in.remove_prefix(missing);
-        FPending = false;
-        FPartLen = 0;
-        frame.SetCalls(FRxCalls.data());
-        if (!dispatch(FRxPort, FRxPid, FRxKind)) return true;
-        continue;
-      }
-      std::copy(in.begin(), in.end(), FPart.begin() + static_cast<std::ptrdiff_t>(FPartLen));
-      FPartLen += in.size();
-      in = {};
-    }
-    if (!in.empty()) continue;
-    // This read is used up; go on with what nested reads brought meanwhile, if anything.
-    if (FBuffer.empty()) return !FPending;
-    queued.clear();
-    queued.swap(FBuffer);
-    in = queued;
-  }
 }
 
 void TL2::AGWConnect(TObject* /*Sender*/) {

@@ -317,6 +317,35 @@ TEST_F(Dispatch, LogLines) {
   EXPECT_EQ(ignored, 4);
 }
 
+TEST_F(Dispatch, DataLinesFollowTheTraceSwitchAsItStandsWhenTheyAreWritten) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();
+  // What a handler run earlier for the same frame (OnRead, or OnDebug for the frame's first
+  // line) does to the switch decides whether the frame's data lines are written.
+  const struct {
+    const char* what;
+    std::int32_t level;
+    std::function<void(TL2&)> arm;
+    bool dataLines;
+  } cases[] = {
+      {"nothing turns it", 5, [](TL2&) {}, true},
+      {"OnRead turns it on", 1, [](TL2& l) { l.OnRead = [&l](auto&&...) { l.TRACE = 5; }; }, true},
+      {"OnRead turns it off", 5, [](TL2& l) { l.OnRead = [&l](auto&&...) { l.TRACE = 1; }; },
+       false},
+      {"OnDebug turns it off at the first line", 5,
+       [](TL2& l) { l.OnDebug = [&l](const std::string&) { l.TRACE = 1; }; }, false},
+  };
+  for (const auto& c : cases) {
+    trace.Clear();
+    link.TRACE = c.level;
+    link.OnRead = nullptr;
+    link.OnDebug = nullptr;
+    link.OnData = [](auto&&...) {};
+    c.arm(link);
+    link.Decode(1, 0xF0, 'D', "A", "B", 1, "x");
+    EXPECT_EQ(trace.Has("{L2} About to convert cPid <FOnData>"), c.dataLines) << c.what;
+  }
+}
+
 TEST_F(Dispatch, AThrowingHandlerEndsOnlyItsFrame) {
   RAVELIN_SKIP_WITHOUT_LOGGING();
   const struct {

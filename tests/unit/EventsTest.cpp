@@ -103,5 +103,91 @@ TEST(FireEvent, HandlerMayChangeItsEventOrFreeItsOwner) {
   }
 }
 
+// An owner whose event mostly holds a bound member function, as the facade's link does.
+struct MethodOwner {
+  std::function<void(int)> OnTick;
+  bool MaybeMethod = true;
+  TLifetime Lifetime;  // declared last, so destroyed first
+  bool Tick(int n) {
+    TLifetime::TScope alive(Lifetime);
+    return FireMethodEvent(alive, MaybeMethod, OnTick, n);
+  }
+};
+
+struct Listener {
+  std::unique_ptr<MethodOwner>& owner;
+  std::string log;
+  std::function<void(Listener&, int)> act;
+  void OnTick(int n) { act(*this, n); }
+};
+
+TEST(FireMethodEvent, MethodHandlerMayChangeItsEventOrFreeItsOwner) {
+  // As above, for a handler bound to a listener's member function; the last column says whether
+  // the owner still looks for a bound handler after the second tick.
+  const struct {
+    const char* what;
+    std::function<void(Listener&, int)> act;
+    std::string first;
+    bool survives;
+    std::string second;
+    bool stillLooks;
+  } cases[] = {
+      {"stays assigned", [](Listener& l, int n) { l.log += std::to_string(n); }, "1", true, "12",
+       true},
+      {"frees the owner, then reads the listener",
+       [](Listener& l, int n) {
+         l.owner.reset();
+         l.log += "freed" + std::to_string(n);
+       },
+       "freed1", false, "freed1", true},
+      {"clears its own event",
+       [](Listener& l, int) {
+         l.owner->OnTick = nullptr;
+         l.log += "once";
+       },
+       "once", true, "once", true},
+      {"replaces itself with a lambda",
+       [](Listener& l, int) {
+         l.owner->OnTick = [&l](int n) { l.log += "new" + std::to_string(n); };
+         l.log += "old";
+       },
+       "old", true, "oldnew2", false},
+      {"fires its own event again",
+       [](Listener& l, int n) {
+         l.log += std::to_string(n);
+         if (n == 1 && l.owner->OnTick) l.owner->Tick(10);
+       },
+       "110", true, "1102", true},
+      {"throws",
+       [](Listener& l, int n) {
+         l.log += std::to_string(n);
+         throw std::runtime_error("handler");
+       },
+       "1", true, "12", true},
+  };
+  for (const auto& c : cases) {
+    auto owner = std::make_unique<MethodOwner>();
+    Listener listener{owner, "", c.act};
+    owner->OnTick = TMethod<std::function<void(int)>>::Of<&Listener::OnTick>(&listener);
+    bool alive = false;
+    try {
+      alive = owner->Tick(1);
+    } catch (const std::runtime_error&) {
+      alive = owner != nullptr;
+    }
+    EXPECT_EQ(listener.log, c.first) << c.what;
+    EXPECT_EQ(alive, c.survives) << c.what;
+    EXPECT_EQ(owner != nullptr, c.survives) << c.what;
+    if (owner) {
+      try {
+        owner->Tick(2);
+      } catch (const std::runtime_error&) {
+      }
+      EXPECT_EQ(owner->MaybeMethod, c.stillLooks) << c.what;
+    }
+    EXPECT_EQ(listener.log, c.second) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace ravelin::test

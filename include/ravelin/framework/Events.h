@@ -3,6 +3,7 @@
 // unless it is known to be alive, and the handler itself must outlive its own call.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -80,11 +81,13 @@ template <class Fn, class... Args>
     // function may still hold a copy of its target (small targets are copied by some libraries),
     // so it is destroyed first; the stand-in needs no destructor, being trivial and held in place.
     static_assert(std::is_trivially_destructible_v<TStandIn>);
-    Firing(TLifetime::TScope& a, Fn& e) : alive(a), event(e), running(std::move(e)) {
+    [[gnu::always_inline]] Firing(TLifetime::TScope& a, Fn& e)
+        : alive(a), event(e), running(std::move(e)) {
       event.~Fn();
       ::new (static_cast<void*>(&event)) Fn(TStandIn{&running});
     }
-    ~Firing() {
+    // Both inline as the whole of FireEvent is, whatever else the caller holds.
+    [[gnu::always_inline]] ~Firing() {
       if (!alive.Alive()) return;
       const TStandIn* standIn = event.template target<TStandIn>();
       if (standIn == nullptr || standIn->Running != &running) return;
@@ -93,6 +96,46 @@ template <class Fn, class... Args>
   } firing(Alive, event);
   firing.running(std::forward<Args>(args)...);
   return Alive.Alive();
+}
+
+// A handler that calls a member function of an object: what an owner gives the events of the
+// objects it holds. Two words and trivially copyable, so a firing calls a copy of it, which nothing
+// the call does can destroy, and it needs none of the moving a handler with state of its own needs.
+template <class Fn>
+class TMethod;
+template <class R, class... Args>
+class TMethod<std::function<R(Args...)>> {
+ public:
+  template <auto Method, class C>
+  static TMethod Of(C* Object) noexcept {
+    return TMethod(Object, [](void* object, Args... args) -> R {
+      return (static_cast<C*>(object)->*Method)(std::forward<Args>(args)...);
+    });
+  }
+  R operator()(Args... args) const { return FCode(FObject, std::forward<Args>(args)...); }
+
+ private:
+  TMethod(void* object, R (*code)(void*, Args...)) noexcept : FObject(object), FCode(code) {}
+  void* FObject;
+  R (*FCode)(void*, Args...);
+};
+
+// FireEvent for an event that mostly holds a TMethod. While MaybeMethod is true the event is looked
+// at first: a TMethod is called through a copy. Once it holds anything else MaybeMethod turns false
+// and the event is fired as any other from then on, so other handlers pay for the look only once.
+template <class Fn, class... Args>
+[[gnu::always_inline]] inline bool FireMethodEvent(TLifetime::TScope& Alive, bool& MaybeMethod,
+                                                   Fn& event, Args&&... args) {
+  if (!event) return Alive.Alive();
+  if (MaybeMethod) {
+    if (const auto* method = event.template target<TMethod<Fn>>()) {
+      const TMethod<Fn> call = *method;
+      call(std::forward<Args>(args)...);
+      return Alive.Alive();
+    }
+    MaybeMethod = false;
+  }
+  return FireEvent(Alive, event, std::forward<Args>(args)...);
 }
 
 // The same for an object that Owner belongs to.
