@@ -87,7 +87,8 @@ TL2::~TL2() {
 void TL2::CleanUp() {
   FActive = false;
   FRegister = false;
-  FMonitor = "N";
+  // Not = "N": GCC 12 at -O2 warns falsely (-Wrestrict) on that assignment here.
+  FMonitor.assign(1, 'N');
   Log(1, "{L2} AGW Object Reset");
 }
 
