@@ -286,6 +286,7 @@ TEST_F(LinkManager, AStalledEngineHoldsTheChannelUntilTheLinkCanWriteAgain) {
 // Data larger than the link ever takes is refused whatever waits in the queue: the channel is
 // not held for a drain that could never make room for it.
 TEST_F(LinkManager, DataTooLargeForTheLinkIsRefusedWithoutHoldingTheChannel) {
+  RAVELIN_SKIP_WITHOUT_LOGGING();  // Report waits for the component's trace line
   Activate();
   std::vector<std::int32_t> ready;
   api->OnAX25Ready = [&](std::int32_t id) { ready.push_back(id); };
