@@ -17,6 +17,16 @@ struct Owner {
   bool Tick(int n) { return FireEvent(Lifetime, OnTick, n); }
 };
 
+// Fires the owner's event; a handler may throw, and may free the owner. True when the owner lives.
+template <class T>
+bool TickAndSurvive(std::unique_ptr<T>& owner, int n) {
+  try {
+    return owner->Tick(n);
+  } catch (const std::runtime_error&) {
+    return owner != nullptr;
+  }
+}
+
 TEST(FireEvent, HandlerMayChangeItsEventOrFreeItsOwner) {
   // Each row gives the owner a handler that does something to the event or its owner while it
   // runs, and says what the handler recorded, whether the owner survived, and what a second tick
@@ -84,21 +94,11 @@ TEST(FireEvent, HandlerMayChangeItsEventOrFreeItsOwner) {
     auto owner = std::make_unique<Owner>();
     std::string log;
     c.arm(owner, log);
-    bool alive = false;
-    try {
-      alive = owner->Tick(1);
-    } catch (const std::runtime_error&) {
-      alive = owner != nullptr;
-    }
+    const bool alive = TickAndSurvive(owner, 1);
     EXPECT_EQ(log, c.first) << c.what;
     EXPECT_EQ(alive, c.survives) << c.what;
     EXPECT_EQ(owner != nullptr, c.survives) << c.what;
-    if (owner) {
-      try {
-        owner->Tick(2);
-      } catch (const std::runtime_error&) {
-      }
-    }
+    if (owner) TickAndSurvive(owner, 2);
     EXPECT_EQ(log, c.second) << c.what;
   }
 }
@@ -169,20 +169,12 @@ TEST(FireMethodEvent, MethodHandlerMayChangeItsEventOrFreeItsOwner) {
     auto owner = std::make_unique<MethodOwner>();
     Listener listener{owner, "", c.act};
     owner->OnTick = TMethod<std::function<void(int)>>::Of<&Listener::OnTick>(&listener);
-    bool alive = false;
-    try {
-      alive = owner->Tick(1);
-    } catch (const std::runtime_error&) {
-      alive = owner != nullptr;
-    }
+    const bool alive = TickAndSurvive(owner, 1);
     EXPECT_EQ(listener.log, c.first) << c.what;
     EXPECT_EQ(alive, c.survives) << c.what;
     EXPECT_EQ(owner != nullptr, c.survives) << c.what;
     if (owner) {
-      try {
-        owner->Tick(2);
-      } catch (const std::runtime_error&) {
-      }
+      TickAndSurvive(owner, 2);
       EXPECT_EQ(owner->MaybeMethod, c.stillLooks) << c.what;
     }
     EXPECT_EQ(listener.log, c.second) << c.what;
