@@ -104,10 +104,13 @@ TEST(StationCli, OwnCallFromTheEnvironmentWhenMycallIsLeftOut) {
       {{"digi", "N0CALL-7"}, {"N0CALL-7"}},
       {{"unproto", "CQ", "hi", "all"}, {"N0CALL-3", "CQ", "hi all"}},
       {{"beacon", "on", "air"}, {"N0CALL-3", "on air"}},
+      {{"panel"}, {"N0CALL-3"}},
+      {{"panel", "N0CALL-4"}, {"N0CALL-4"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Parse(c.args).Args, c.expected) << c.args[0];
   ::unsetenv(kOwnCallVariable);
   EXPECT_EQ(UsageMessage({"listen"}), "'listen' needs MYCALL");
+  EXPECT_TRUE(Parse({"panel"}).Args.empty()) << "its callsign stays optional";
   // Options of one name may differ by command.
   EXPECT_EQ(Parse({"connect", "A", "B"}).RadioPort, 1);
   EXPECT_FALSE(Parse({"monitor"}).RadioPortGiven);
@@ -135,6 +138,7 @@ TEST(StationCli, HelpTextsNameTheirOptions) {
   EXPECT_NE(HelpText("digi").find("5 times (KeepAlive), every 20000 ms (TimeOut)"),
             std::string::npos);
   EXPECT_NE(HelpText("digi").find("RAVELIN_CALL"), std::string::npos);
+  EXPECT_NE(HelpText("panel").find("RAVELIN_CALL"), std::string::npos);
   EXPECT_EQ(HelpText("info").find("RAVELIN_CALL"), std::string::npos);
   EXPECT_EQ(HelpText("info").find("--json"), std::string::npos);
   EXPECT_TRUE(Parse({"digi", "--help"}).Help);

@@ -155,6 +155,9 @@ TEST_F(StationTest, UsageErrorsNeverReachTheEngine) {
        "ravelin: cannot write the capture file /nonexistent/capture: No such file or directory\n"},
       {{"info", "--log", "/nonexistent/station.log"},
        "ravelin: cannot write the log file /nonexistent/station.log: No such file or directory\n"},
+      {{"panel", "--shot", "/nonexistent/panel.png"},
+       "ravelin: cannot write the picture file /nonexistent/panel.png: No such file or "
+       "directory\n"},
   };
   for (const auto& c : cases) {
     const Result r = Run(c.args);
@@ -729,7 +732,7 @@ TEST_F(StationTest, PanelLampsFollowTheEngineAndClosingItsWindowEnds) {
         break;
       case 2:  // for a moment only
         if (panel->PortLamps[1]->LEDOn()) return false;
-        ++step;  // first: the box's modal loop below runs these steps too
+        ++step;                       // first: the box's modal loop below runs these steps too
         panel->AboutButton->Click();  // shown modally; with no input it closes again
         EXPECT_EQ(shown.back(), "About Ravelin");
         panel->Close();
@@ -783,7 +786,7 @@ TEST_F(StationTest, PanelShotSavesThePictureAndEnds) {
   EXPECT_EQ(shot.Pixel(15, 16), clLime);  // the link lamp, lit
   EXPECT_TRUE(LeftTheEngine());
   const Result unwritable = Run({"panel", "--shot", dir.File("no/such/dir/panel.png")});
-  EXPECT_EQ(unwritable.Status, kExitEngine);
+  EXPECT_EQ(unwritable.Status, kExitUsage);
 }
 
 }  // namespace

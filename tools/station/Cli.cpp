@@ -295,10 +295,10 @@ std::string OptionLine(const OptionDef& o) {
 
 constexpr std::string_view kExitStatuses =
     "exit status: 0 done; 1 engine unreachable, silent or it closed the connection, or out of\n"
-    "memory; 2 bad command line (unknown option, bad value, invalid callsign, a --log, --send\n"
-    "or --capture file that cannot be opened); 3 connection failed (retry-out, refused, given\n"
-    "up) or a session ended with input not sent; 4 bad form file (unreadable, too large, a\n"
-    "directory, or invalid)\n";
+    "memory; 2 bad command line (unknown option, bad value, invalid callsign, a --log, --send,\n"
+    "--capture or --shot file that cannot be opened); 3 connection failed (retry-out, refused,\n"
+    "given up) or a session ended with input not sent; 4 bad form file (unreadable, too large,\n"
+    "a directory, or invalid)\n";
 
 constexpr std::string_view kOwnCall =
     "MYCALL may be left out when RAVELIN_CALL is set in the environment: its value is then the\n"
@@ -306,7 +306,7 @@ constexpr std::string_view kOwnCall =
     "is then always left out).\n";
 
 bool TakesOwnCall(const CommandDef& command) {
-  return command.Params.rfind("MYCALL", 0) == 0;
+  return command.Params.rfind("MYCALL", 0) == 0 || command.Synopsis.rfind("[MYCALL]", 0) == 0;
 }
 
 }  // namespace
@@ -423,7 +423,8 @@ Options ParseCommandLine(const std::vector<std::string>& Args) {
   const std::size_t maxArgs = templateOnly ? 0 : command->MaxArgs;
   const char* ownCall = std::getenv(kOwnCallVariable);
   if (TakesOwnCall(*command) && ownCall != nullptr && *ownCall != '\0' &&
-      (maxArgs == kMany || positional.size() + 1 == minArgs))
+      (maxArgs == kMany || positional.size() + 1 == minArgs ||
+       (minArgs == 0 && positional.empty())))
     positional.insert(positional.begin(), ownCall);
   if (positional.size() < minArgs)
     throw UsageError("'" + std::string(command->Name) + "' needs " + std::string(command->Params));

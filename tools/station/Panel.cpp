@@ -3,7 +3,11 @@
 // engine's version and ports as labels; an About button for the package's about box.
 #include "station/Panel.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <tuple>
 
 #include "ravelin/Ravelin.h"
@@ -128,8 +132,22 @@ void TPanelForm::ShowAbout() {
   AboutDlg->Execute();
 }
 
+namespace {
+// The picture is written only once the engine has answered: a file that cannot be written is
+// said before connecting, as the other output files are.
+void CheckShotFile(const std::string& File) {
+  const std::size_t slash = File.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : File.substr(0, slash + 1);
+  const bool exists = ::access(File.c_str(), F_OK) == 0;
+  if (exists ? ::access(File.c_str(), W_OK) != 0 : ::access(dir.c_str(), W_OK | X_OK) != 0)
+    throw Failure(kExitUsage,
+                  "cannot write the picture file " + File + ": " + std::strerror(errno));
+}
+}  // namespace
+
 int RunPanel(Station& s) {
   const std::string my = s.Opts.Args.empty() ? "" : CheckCallsign(s.Opts.Args[0], "MYCALL");
+  if (!s.Opts.ShotFile.empty()) CheckShotFile(s.Opts.ShotFile);
   TAGWAPI& api = s.Api;
   RegisterPackage();                  // the about box's icon
   std::unique_ptr<TPanelForm> panel;  // built once the engine has told its ports
@@ -179,7 +197,7 @@ int RunPanel(Station& s) {
     panel->RepaintAll();
     const bool saved = PaintToBitmap(*panel).SaveToFile(s.Opts.ShotFile);
     s.Stop();
-    if (!saved) throw Failure(kExitEngine, "cannot write " + s.Opts.ShotFile);
+    if (!saved) throw Failure(kExitUsage, "cannot write the picture file " + s.Opts.ShotFile);
     return kExitOk;
   }
   if (&WindowBackend() == &HeadlessWindowBackend())
