@@ -167,6 +167,8 @@ TEST(StationFormat, JsonFrameHoldsEveryField) {
   EXPECT_EQ(JsonFrame(kAt, ui),
             R"({"time":"2026-01-02T11:00:00Z","port":1,"from":"N0CALL","to":"CQ","via":[],)"
             R"("type":"UI","pid":"F0","len":1,"info":"x"})");
+  ui.Bytes = std::string("\x00\xF0x", 3);
+  EXPECT_EQ(JsonFrame(kAt, ui, true).substr(JsonFrame(kAt, ui).size() - 1), R"(,"hex":"00F078"})");
 }
 
 TEST(StationFormat, SplitPathTakesCommasOrSpaces) {

@@ -161,7 +161,7 @@ const OptionDef kOptions[] = {
      [](Options& o, const std::string&, const std::string&) { o.Utc = true; }},
     {"--hex", "", "monitor",
      "a hex dump under each line: the whole frame with --raw, else the\n"
-     "                      information",
+     "                      information (with --json, the same bytes as \"hex\")",
      [](Options& o, const std::string&, const std::string&) { o.Hex = true; }},
     {"--call", "CALLS", "monitor",
      "only frames from, to or via one of these callsigns (comma-separated;\n"

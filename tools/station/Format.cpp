@@ -9,10 +9,14 @@ namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
 constexpr char kLowerHex[] = "0123456789abcdef";
 
-void AppendHexEscape(std::string& out, unsigned char c) {
-  out += "\\x";
+void AppendHexPair(std::string& out, unsigned char c) {
   out.push_back(kHex[c >> 4]);
   out.push_back(kHex[c & 0x0F]);
+}
+
+void AppendHexEscape(std::string& out, unsigned char c) {
+  out += "\\x";
+  AppendHexPair(out, c);
 }
 
 bool IsContinuation(unsigned char c) {
@@ -207,7 +211,7 @@ std::string JsonString(std::string_view Bytes) {
   return out;
 }
 
-std::string JsonFrame(const Stamp& At, const FrameView& Frame) {
+std::string JsonFrame(const Stamp& At, const FrameView& Frame, bool Hex) {
   std::string out = "{\"time\":" + JsonString(At.Iso) + ",\"port\":" + std::to_string(Frame.Port);
   if (!Frame.Direction.empty()) out += ",\"direction\":" + JsonString(Frame.Direction);
   out += ",\"from\":" + JsonString(Frame.From) + ",\"to\":" + JsonString(Frame.To) + ",\"via\":[";
@@ -223,7 +227,13 @@ std::string JsonFrame(const Stamp& At, const FrameView& Frame) {
   if (Frame.Modulo != 0) out += ",\"modulo\":" + std::to_string(Frame.Modulo);
   out += ",\"pid\":" + JsonString(Frame.Pid);
   if (CarriesInfo(Frame)) out += ",\"len\":" + std::to_string(InfoLength(Frame));
-  out += ",\"info\":" + JsonString(Frame.Info) + "}";
+  out += ",\"info\":" + JsonString(Frame.Info);
+  if (Hex) {
+    out += ",\"hex\":\"";
+    for (const char c : Frame.Bytes) AppendHexPair(out, static_cast<unsigned char>(c));
+    out += '"';
+  }
+  out += '}';
   return out;
 }
 

@@ -71,8 +71,9 @@ std::string SafeLines(std::string_view Bytes);
 std::string MonitorLine(const std::string& When, const FrameView& Frame);
 
 // One JSON object on one line. Text fields carry one character per byte, U+0000 to U+00FF, so
-// any frame round-trips exactly; the output itself is plain ASCII.
-std::string JsonFrame(const Stamp& At, const FrameView& Frame);
+// any frame round-trips exactly; the output itself is plain ASCII. Hex adds "hex", the frame's
+// bytes (those --hex dumps) as hex digits.
+std::string JsonFrame(const Stamp& At, const FrameView& Frame, bool Hex = false);
 // The path as the monitor writes it: ",A*,B" (empty without digipeaters).
 std::string PathText(const std::vector<ViaHop>& Via);
 // A JSON string literal for Bytes, with the same byte-per-character rule.

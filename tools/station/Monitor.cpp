@@ -36,7 +36,7 @@ FrameFilter MonitorFilter(const Options& opts) {
 void PrintFrame(Station& s, const FrameView& frame) {
   const Stamp at = s.Io.Now();
   if (s.Opts.Json) {
-    PrintLine(s.Io.Out, JsonFrame(at, frame));
+    PrintLine(s.Io.Out, JsonFrame(at, frame, s.Opts.Hex));
     return;
   }
   std::string text = MonitorLine(StampText(at, s.Opts.Utc), frame) + "\n";
