@@ -2,8 +2,11 @@
 // sent and how fast, what is printed and where, the command escape, the terminal's line editing,
 // and how each session ends and with which status.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -325,6 +328,86 @@ TEST_F(ConverseTest, HangUpAndTerminateSignalsDisconnectTheSession) {
     EXPECT_NE(station.Err().find("disconnected from N0CALL-1\n"), std::string::npos)
         << station.Err();
   }
+}
+
+// Started as a background job ("ravelin connect ... &"), the station cannot read its terminal;
+// brought to the foreground (fg: the terminal handed to its group, then SIGCONT) it must start
+// reading, with the line editor, and what was typed meanwhile goes out.
+TEST_F(ConverseTest, AConnectStartedInTheBackgroundReadsOnceBroughtToTheForeground) {
+  Script(AcceptingRemote);
+  int terminal = -1, station = -1;
+  ASSERT_EQ(::openpty(&terminal, &station, nullptr, nullptr, nullptr), 0);
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  const std::string port = std::to_string(engine.Port());
+  // A session leader with the terminal as its own, as a shell is; the station in a job of its own.
+  const pid_t shell = ::fork();
+  ASSERT_GE(shell, 0);
+  if (shell == 0) {
+    ::close(terminal);
+    ::close(go[1]);
+    if (::setsid() < 0 || ::ioctl(station, TIOCSCTTY, 0) != 0) ::_exit(120);
+    const pid_t job = ::fork();
+    if (job == 0) {
+      ::setpgid(0, 0);
+      for (const int fd : {0, 1, 2}) ::dup2(station, fd);
+      ::execl(RAVELIN_TOOL, RAVELIN_TOOL, "connect", "N0CALL-2", "N0CALL-1", "--port", port.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::setpgid(job, job);
+    char byte = 0;
+    if (::read(go[0], &byte, 1) != 1) ::kill(job, SIGKILL);
+    ::signal(SIGTTOU, SIG_IGN);  // a shell's fg from a group about to leave the foreground
+    ::tcsetpgrp(station, job);
+    ::kill(-job, SIGCONT);
+    int status = 0;
+    ::waitpid(job, &status, 0);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 121);
+  }
+  ::close(station);
+  ::close(go[0]);
+  // However the test ends: the station hears its terminal hang up, the shell is reaped.
+  struct Ending {
+    int& terminal;
+    int& go;
+    pid_t shell;
+    bool reaped = false;
+    ~Ending() {
+      if (go >= 0) ::close(go);
+      if (terminal >= 0) ::close(terminal);
+      if (reaped) return;
+      ::kill(shell, SIGKILL);
+      ::waitpid(shell, nullptr, 0);
+    }
+  } ending{terminal, go[1], shell};
+  // What the station writes is drained, so that it never waits on a full terminal.
+  std::string shown;
+  TFdWatch screen(terminal);
+  screen.OnReadable = [&](TObject*) {
+    char bytes[512];
+    const ssize_t n = ::read(terminal, bytes, sizeof bytes);
+    if (n > 0) shown.append(bytes, static_cast<std::size_t>(n));
+  };
+  screen.Start();
+  ASSERT_TRUE(
+      WaitFor([&] { return shown.find("connected to N0CALL-1") != std::string::npos; }, kWatchdog))
+      << shown;
+  const std::string typed = "typed while in the background\r";
+  ASSERT_EQ(::write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  loop.RunFor(std::chrono::milliseconds(200));
+  EXPECT_TRUE(engine.ReceivedOfKind('D').empty()) << "a background job does not read";
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  ASSERT_TRUE(WaitFor([&] { return !engine.ReceivedOfKind('D').empty(); }, kWatchdog)) << shown;
+  EXPECT_EQ(Joined(engine.ReceivedOfKind('D')), "typed while in the background\r");
+  ASSERT_EQ(::write(terminal, "~.\r", 3), 3);
+  int status = -1;
+  ASSERT_TRUE(WaitFor([&] { return ::waitpid(shell, &status, WNOHANG) == shell; }, kWatchdog))
+      << shown;
+  ending.reaped = true;
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kExitOk) << shown;
+  EXPECT_EQ(engine.ReceivedOfKind('d').size(), 1u);
 }
 
 // A daemon started with its standard streams closed (by a supervisor, or "<&- >&- 2>&-"): the

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 namespace ravelin::station {
 
@@ -13,6 +14,7 @@ namespace {
 std::atomic<int> gInterrupts{0};
 std::atomic<bool> gPending{false};
 std::atomic<bool> gSuspend{false};
+std::atomic<bool> gContinued{false};
 std::atomic<int> gTerminal{-1};
 termios gTerminalSaved{};
 int gPipe[2] = {-1, -1};
@@ -40,6 +42,8 @@ extern "C" void OnSignal(int signal) {
   const int saved = errno;
   if (signal == SIGTSTP) {
     gSuspend.store(true);
+  } else if (signal == SIGCONT) {
+    gContinued.store(true);
   } else if (gInterrupts.fetch_add(1) >= 2) {
     if (const int fd = gTerminal.load(); fd >= 0) ::tcsetattr(fd, TCSANOW, &gTerminalSaved);
     _exit(130);
@@ -74,6 +78,11 @@ std::function<void()>& SuspendHook() {
   static std::function<void()> hook;
   return hook;
 }
+
+std::function<void()>& ContinueHook() {
+  static std::function<void()> hook;
+  return hook;
+}
 }  // namespace
 
 // ---- lines from a descriptor ----------------------------------------------------------------
@@ -89,6 +98,10 @@ LineInput::~LineInput() {
 void LineInput::Start() {
   if (FStarted || FEnded) return;
   FStarted = true;
+  Begin();
+}
+
+void LineInput::Begin() {
   if (FDisplay != nullptr && ForegroundTerminal(FFd)) {
     FMode = std::make_unique<TerminalMode>(FFd);
     if (FMode->Active()) {
@@ -119,7 +132,12 @@ void LineInput::Start() {
       FMode.reset();
     }
   } else if (::isatty(FFd) == 1 && !ForegroundTerminal(FFd)) {
-    // A background job that reads its terminal is stopped by the kernel: it reads nothing.
+    // A background job that reads its terminal is stopped by the kernel: it reads nothing until
+    // it is brought to the foreground, which continues it (fg).
+    FBackground = true;
+    OnContinueSignal([this, alive = std::weak_ptr<bool>(FAlive)] {
+      if (const auto flag = alive.lock(); flag && *flag) Foreground();
+    });
     return;
   }
   FWatch = std::make_unique<TFdWatch>(FFd);
@@ -127,8 +145,17 @@ void LineInput::Start() {
   if (!FPaused) FWatch->Start();
 }
 
+void LineInput::Foreground() {
+  // bg continues a stopped job too, still in the background.
+  if (!FBackground || !FStarted || FEnded || !ForegroundTerminal(FFd)) return;
+  FBackground = false;
+  OnContinueSignal(nullptr);
+  Begin();
+}
+
 void LineInput::Stop() {
   FStarted = false;
+  if (std::exchange(FBackground, false)) OnContinueSignal(nullptr);
   FWatch.reset();
   if (FEditor) FDisplay->StopEditing();
   FEditor.reset();
@@ -214,6 +241,11 @@ InterruptWatch::InterruptWatch(std::function<void()> OnInterrupt)
   FWatch->OnReadable = [this](TObject*) {
     Drain();
     if (gSuspend.exchange(false) && SuspendHook()) SuspendHook()();
+    // A copy: the hook may take itself away.
+    if (gContinued.exchange(false) && ContinueHook()) {
+      const std::function<void()> hook = ContinueHook();
+      hook();
+    }
     if (gPending.exchange(false) && FOnInterrupt) FOnInterrupt();
   };
   FWatch->Start();
@@ -233,6 +265,15 @@ void OnSuspendSignal(std::function<void()> Hook) {
     Catch(SIGTSTP);
   else
     Default(SIGTSTP);
+}
+
+void OnContinueSignal(std::function<void()> Hook) {
+  SignalPipe();
+  ContinueHook() = std::move(Hook);
+  if (ContinueHook())
+    Catch(SIGCONT);
+  else
+    Default(SIGCONT);
 }
 
 void StopAsCtrlZWould() {

@@ -44,6 +44,8 @@ class LineInput {
   bool Editing() const { return FEditor != nullptr; }
 
  private:
+  void Begin();
+  void Foreground();
   void Readable();
   void Deliver(const LinePiece& Piece);
   void End();
@@ -54,6 +56,7 @@ class LineInput {
   bool FStarted = false;
   bool FPaused = false;
   bool FEnded = false;
+  bool FBackground = false;  // started in a background job: waits for the foreground
   LineBuffer FLines;
   std::unique_ptr<TerminalMode> FMode;
   std::shared_ptr<LineEditor> FEditor;  // shared: a handler may stop the input mid-Feed
@@ -88,6 +91,8 @@ void RememberTerminal(int Fd, const termios* Saved);
 // While a Hook is set, Ctrl-Z (SIGTSTP) runs it on the loop instead of stopping the process at
 // once; an empty Hook gives the signal back its default.
 void OnSuspendSignal(std::function<void()> Hook);
+// While a Hook is set, SIGCONT (the job continued, by fg or bg) runs it on the loop.
+void OnContinueSignal(std::function<void()> Hook);
 // Stops the process as Ctrl-Z does by default; returns once it is continued.
 void StopAsCtrlZWould();
 
