@@ -9,6 +9,7 @@
 
 #include "station/Callsign.h"
 #include "station/Converse.h"
+#include "station/Terminal.h"
 
 namespace ravelin::station {
 namespace {
@@ -219,6 +220,25 @@ TEST(StationConverse, TildeCommandsAtTheStartOfALine) {
       EXPECT_EQ(WithoutEscape(c.line), c.sent) << c.line;
     }
   }
+}
+
+// What the bottom line takes decides how many rows are wiped before it is drawn again.
+TEST(StationTerminal, CellsCountColumnsAsATerminalShowsThem) {
+  const struct {
+    std::string text;
+    std::size_t cells;
+  } cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"a\tb", 9},
+      {"\xC3\xA9t\xC3\xA9", 3},         // two-byte letters
+      {"e\xCC\x81", 1},                 // a combining accent takes no column
+      {"\xE6\x97\xA5\xE6\x9C\xAC", 4},  // CJK: two columns each
+      {"\xEF\xBC\xA1", 2},              // a fullwidth letter
+      {"\xF0\x9F\x98\x80!", 3},         // an emoji, then one column
+      {"\xFF\xE6\x97", 2},              // bytes of no whole sequence: one each start
+  };
+  for (const auto& c : cases) EXPECT_EQ(TerminalCells(c.text), c.cells) << c.text;
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
 #include "station/Converse.h"
 #include "station/Input.h"
 
@@ -49,19 +53,61 @@ bool IsContinuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
 }
 
-// Terminal cells the text takes: one per character, TAB to the next multiple of 8.
-std::size_t Cells(std::string_view text) {
+// The code point of the UTF-8 sequence at the start of Text, or -1 when it is not well formed.
+std::int32_t CodePoint(std::string_view Text) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(Text[i]); };
+  const unsigned char lead = b(0);
+  const std::size_t length = lead < 0xC2   ? 0
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                             : lead < 0xF5 ? 4
+                                           : 0;
+  if (length == 0 || Text.size() < length) return -1;
+  std::int32_t value = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if (!IsContinuation(b(i))) return -1;
+    value = (value << 6) | (b(i) & 0x3F);
+  }
+  return value;
+}
+
+// Columns a terminal gives a code point: combining marks none, East Asian wide and fullwidth
+// characters and emoji two, the rest one.
+std::size_t Columns(std::int32_t c) {
+  struct Range {
+    std::int32_t first, last;
+  };
+  static constexpr Range kNone[] = {{0x0300, 0x036F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},
+                                    {0x200B, 0x200F}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F},
+                                    {0xFE20, 0xFE2F}};
+  static constexpr Range kWide[] = {{0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},
+                                    {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
+                                    {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},
+                                    {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
+                                    {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD}};
+  const auto in = [c](const auto& ranges) {
+    return std::any_of(std::begin(ranges), std::end(ranges),
+                       [c](const Range& r) { return c >= r.first && c <= r.last; });
+  };
+  if (in(kNone)) return 0;
+  return in(kWide) ? 2 : 1;
+}
+}  // namespace
+
+std::size_t TerminalCells(std::string_view Text) {
   std::size_t cells = 0;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
+  for (std::size_t at = 0; at < Text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(Text[at]);
     if (c == '\t')
       cells = (cells / 8 + 1) * 8;
-    else if (!IsContinuation(c))
+    else if (c >= 0x80 && !IsContinuation(c))
+      // A byte that starts no well-formed sequence shows as one replacement character.
+      cells += Columns(CodePoint(Text.substr(at)));
+    else if (c < 0x80)
       ++cells;
   }
   return cells;
 }
-}  // namespace
 
 namespace {
 int KeyOf(const termios& mode, int which) {
@@ -274,7 +320,7 @@ void Screen::DrawBottom() {
   winsize size{};
   const std::size_t width =
       ::ioctl(FTty, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 0;
-  const std::size_t cells = Cells(FTail) + Cells(FTyped);
+  const std::size_t cells = TerminalCells(FTail) + TerminalCells(FTyped);
   FRows = width == 0 || cells == 0 ? 0 : (cells - 1) / width;
 }
 

@@ -138,4 +138,8 @@ class TerminalMode {
 // True when Fd is a terminal and this process is not a background job on it.
 bool ForegroundTerminal(int Fd);
 
+// Terminal cells Text takes in UTF-8: none for a combining mark, two for a wide character, TAB
+// to the next multiple of 8, one for anything else (a byte of no well-formed sequence included).
+std::size_t TerminalCells(std::string_view Text);
+
 }  // namespace ravelin::station
