@@ -27,6 +27,7 @@ for name in "${targets[@]}"; do
     echo "fuzz: $name FAILED, see $build/findings/$name.log" >&2
     status=1
   fi
-  tail -n 12 "$build/findings/$name.log" | grep -E 'DONE|SUMMARY|property failed' | tail -n 2
+  # How far it went, or what it found; a run that printed neither must not end the others.
+  grep -E '^Done [0-9]+ runs|SUMMARY|property failed' "$build/findings/$name.log" | tail -n 2 || true
 done
 exit $status
