@@ -258,22 +258,24 @@ void RememberTerminal(int Fd, const termios* Saved) {
   gTerminal.store(Fd);
 }
 
-void OnSuspendSignal(std::function<void()> Hook) {
+namespace {
+// A hook set catches its signal; taken away, the signal gets its default back.
+void SetSignalHook(int Signal, std::function<void()>& Slot, std::function<void()> Hook) {
   SignalPipe();
-  SuspendHook() = std::move(Hook);
-  if (SuspendHook())
-    Catch(SIGTSTP);
+  Slot = std::move(Hook);
+  if (Slot)
+    Catch(Signal);
   else
-    Default(SIGTSTP);
+    Default(Signal);
+}
+}  // namespace
+
+void OnSuspendSignal(std::function<void()> Hook) {
+  SetSignalHook(SIGTSTP, SuspendHook(), std::move(Hook));
 }
 
 void OnContinueSignal(std::function<void()> Hook) {
-  SignalPipe();
-  ContinueHook() = std::move(Hook);
-  if (ContinueHook())
-    Catch(SIGCONT);
-  else
-    Default(SIGCONT);
+  SetSignalHook(SIGCONT, ContinueHook(), std::move(Hook));
 }
 
 void StopAsCtrlZWould() {
