@@ -19,35 +19,12 @@ void AppendHexEscape(std::string& out, unsigned char c) {
   AppendHexPair(out, c);
 }
 
-bool IsContinuation(unsigned char c) {
-  return (c & 0xC0) == 0x80;
-}
-
 // Length of the well-formed UTF-8 sequence at the start of s that encodes a printable code point
-// (U+00A0 and above), or 0.
+// (U+00A0 and above: U+0080..U+009F are the C1 controls), or 0.
 std::size_t Utf8Printable(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = b(0);
-  std::size_t len = 0;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    len = 2;
-    if (lead == 0xC2) lo = 0xA0;  // U+0080..U+009F are the C1 controls
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    len = 3;
-    if (lead == 0xE0) lo = 0xA0;
-    if (lead == 0xED) hi = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    len = 4;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() < len || b(1) < lo || b(1) > hi) return 0;
-  for (std::size_t i = 2; i < len; ++i)
-    if (!IsContinuation(b(i))) return 0;
-  return len;
+  std::int32_t code = 0;
+  const std::size_t len = Utf8Sequence(s, &code);
+  return code >= 0xA0 ? len : 0;
 }
 
 // Shared by SafeText and SafeLines; lineBreaks turns CR, LF and CR LF into "\n".
@@ -104,6 +81,35 @@ std::int32_t InfoLength(const FrameView& frame) {
 }
 
 }  // namespace
+
+std::size_t Utf8Sequence(std::string_view Bytes, std::int32_t* CodePoint) {
+  if (Bytes.empty()) return 0;
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(Bytes[i]); };
+  const unsigned char lead = b(0);
+  std::size_t len = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3;
+    if (lead == 0xE0) lo = 0xA0;  // no overlong forms
+    if (lead == 0xED) hi = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (Bytes.size() < len || b(1) < lo || b(1) > hi) return 0;
+  std::int32_t value = lead & (0x7F >> len);
+  for (std::size_t i = 1; i < len; ++i) {
+    if (!IsUtf8Continuation(b(i))) return 0;
+    value = (value << 6) | (b(i) & 0x3F);
+  }
+  if (CodePoint != nullptr) *CodePoint = value;
+  return len;
+}
 
 Stamp StampNow() {
   const std::time_t now = std::time(nullptr);

@@ -55,6 +55,14 @@ std::vector<ViaHop> ViaHops(std::string_view Path);
 // empty pieces dropped (also how the fields of the engine's monitor text are cut).
 std::vector<std::string> SplitPath(std::string_view Path);
 
+// UTF-8 byte after the first of a sequence.
+inline bool IsUtf8Continuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
+// Length of the well-formed UTF-8 sequence of two to four bytes at the start of Bytes (no
+// overlong form, no surrogate, nothing past U+10FFFF), or 0; CodePoint, when given, gets its value.
+std::size_t Utf8Sequence(std::string_view Bytes, std::int32_t* CodePoint = nullptr);
+
 // Text from the air on one line: printable ASCII and well-formed UTF-8 (no C1 controls) as is, a
 // backslash doubled, CR LF TAB as \r \n \t, any other byte as \xHH. Nothing reaches the terminal
 // that could move the cursor or start an escape sequence.

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "station/Converse.h"
+#include "station/Format.h"
 #include "station/Input.h"
 
 namespace ravelin::station {
@@ -49,28 +50,6 @@ constexpr unsigned char kDelete = 0x7F;
 constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kCtrlL = 0x0C;
 
-bool IsContinuation(unsigned char c) {
-  return (c & 0xC0) == 0x80;
-}
-
-// The code point of the UTF-8 sequence at the start of Text, or -1 when it is not well formed.
-std::int32_t CodePoint(std::string_view Text) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(Text[i]); };
-  const unsigned char lead = b(0);
-  const std::size_t length = lead < 0xC2   ? 0
-                             : lead < 0xE0 ? 2
-                             : lead < 0xF0 ? 3
-                             : lead < 0xF5 ? 4
-                                           : 0;
-  if (length == 0 || Text.size() < length) return -1;
-  std::int32_t value = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (!IsContinuation(b(i))) return -1;
-    value = (value << 6) | (b(i) & 0x3F);
-  }
-  return value;
-}
-
 // Columns a terminal gives a code point: combining marks none, East Asian wide and fullwidth
 // characters and emoji two, the rest one.
 std::size_t Columns(std::int32_t c) {
@@ -98,13 +77,14 @@ std::size_t TerminalCells(std::string_view Text) {
   std::size_t cells = 0;
   for (std::size_t at = 0; at < Text.size(); ++at) {
     const auto c = static_cast<unsigned char>(Text[at]);
+    std::int32_t code = 0;
     if (c == '\t')
       cells = (cells / 8 + 1) * 8;
-    else if (c >= 0x80 && !IsContinuation(c))
-      // A byte that starts no well-formed sequence shows as one replacement character.
-      cells += Columns(CodePoint(Text.substr(at)));
     else if (c < 0x80)
       ++cells;
+    else if (!IsUtf8Continuation(c))
+      // A byte that starts no well-formed sequence shows as one replacement character.
+      cells += Utf8Sequence(Text.substr(at), &code) > 0 ? Columns(code) : 1;
   }
   return cells;
 }
@@ -135,7 +115,7 @@ void LineEditor::EraseLast() {
     FTilde = false;
     return;
   }
-  while (!FLine.empty() && IsContinuation(static_cast<unsigned char>(FLine.back())))
+  while (!FLine.empty() && IsUtf8Continuation(static_cast<unsigned char>(FLine.back())))
     FLine.pop_back();
   if (!FLine.empty()) FLine.pop_back();
 }
