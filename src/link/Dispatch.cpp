@@ -16,11 +16,6 @@ std::uint32_t Word16(const std::string& data, std::size_t at) {
   return static_cast<std::uint8_t>(data[at]) + 256u * static_cast<std::uint8_t>(data[at + 1]);
 }
 
-// Engines send capitals: callsigns with a lower-case letter are the exception that is copied.
-bool HasLower(const std::string& call) {
-  return std::any_of(call.begin(), call.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
 bool Has(const std::string& text, const char* word) {
   return text.find(word) != std::string::npos;
 }
@@ -115,8 +110,12 @@ void TL2::TraceData(std::uint8_t bPid) {
 
 void TL2::Decode(std::uint32_t dwPort, std::uint8_t bPid, char cDataKind, const std::string& szFrom,
                  const std::string& szTo, std::uint32_t dwLen, const std::string& szData) {
+  const auto lower = [](const std::string& call) {
+    return std::any_of(call.begin(), call.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  };
+  // Engines send capitals: the copies are only for those that do not.
   TLifetime::TScope alive(FLifetime);
-  const bool upper = !HasLower(szFrom) && !HasLower(szTo);
+  const bool upper = !lower(szFrom) && !lower(szTo);
   std::string from, to;
   if (!upper) {
     try {
@@ -168,6 +167,9 @@ struct TRxFrame {
     std::memcpy(&b1, b + 8, 8);
     std::memcpy(&b2, b + 16, 4);
     return ((a0 ^ b0) | (a1 ^ b1) | (a2 ^ b2)) == 0;
+  }
+  static bool HasLower(const std::string& call) {
+    return std::any_of(call.begin(), call.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   }
 };
 }  // namespace
