@@ -223,8 +223,8 @@ TEST_F(SmartCache, OnSmartSendHearsOfEachFrameATickWrote) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"C>D:3", "B>A:3"})) << "counted all the same";
 }
 
-// A handler may tick again (which waits for the tick under way) or free the digipeater, whose
-// frames still due then go with it.
+// A handler may tick again (a nested tick does nothing: the one under way sends the rest) or free
+// the digipeater, whose frames still due then go with it.
 TEST_F(SmartCache, AnOnSmartSendHandlerMayTickAgainOrFreeTheDigipeater) {
   auto owned = std::make_unique<TL2Digi>();
   owned->DEBUG = "NOT";
